@@ -1,0 +1,193 @@
+#include "uFileRourtin.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zelmora;
+using zelmora::testing::ReadBytes;
+using zelmora::testing::TempDir;
+using zelmora::testing::WriteBytes;
+
+namespace {
+
+std::vector<std::uint8_t> Pattern(std::size_t size)
+{
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + 0xA5);
+    return bytes;
+}
+
+std::vector<std::uint8_t> ConvertedCopy(const std::vector<std::uint8_t>& source, CodePageIndex index)
+{
+    TempDir dir;
+    WriteBytes(dir / "in", source);
+    CodePageTable table{};
+    BuildCodePageTable(index, table);
+    FileHandle in = OpenForReading((dir / "in").string());
+    OutputFile out = OutputFile::Create((dir / "out").string());
+    EXPECT_TRUE(in.IsOpen() && out.IsOpen());
+    const ConvertResult result = ConvertFile(in, out.Handle(), table, index != 0);
+    EXPECT_TRUE(result.Ok());
+    EXPECT_EQ(result.Bytes, source.size());
+    EXPECT_TRUE(out.Commit());
+    return ReadBytes(dir / "out");
+}
+
+} // namespace
+
+TEST(FileRourtin, ExistsOnlyForRegularFiles)
+{
+    TempDir dir;
+    WriteBytes(dir / "a.txt", {1});
+    std::filesystem::create_symlink(dir / "a.txt", dir / "link");
+    std::filesystem::create_directory(dir / "folder");
+    EXPECT_TRUE(FileExists((dir / "a.txt").string()));
+    EXPECT_TRUE(FileExists((dir / "link").string()));
+    EXPECT_FALSE(FileExists((dir / "folder").string()));
+    EXPECT_FALSE(FileExists((dir / "missing").string()));
+    EXPECT_FALSE(FileExists("/dev/null"));
+    EXPECT_FALSE(FileExists(""));
+}
+
+TEST(FileRourtin, SameFileThroughHardAndSymbolicLinks)
+{
+    TempDir dir;
+    WriteBytes(dir / "a", {1});
+    WriteBytes(dir / "b", {1});
+    std::filesystem::create_hard_link(dir / "a", dir / "hard");
+    std::filesystem::create_symlink(dir / "a", dir / "soft");
+    EXPECT_TRUE(IsSameFile((dir / "a").string(), (dir / "hard").string()));
+    EXPECT_TRUE(IsSameFile((dir / "a").string(), (dir / "soft").string()));
+    EXPECT_TRUE(IsSameFile((dir / "a").string(), (dir / "." / "a").string()));
+    EXPECT_FALSE(IsSameFile((dir / "a").string(), (dir / "b").string()));
+    EXPECT_FALSE(IsSameFile((dir / "a").string(), (dir / "missing").string()));
+}
+
+TEST(FileRourtin, OpenDeniesSharingAndRefusesWhatIsNotAFile)
+{
+    TempDir dir;
+    WriteBytes(dir / "a", Pattern(10));
+    FileError error;
+    FileHandle first = OpenForReading((dir / "a").string(), &error);
+    ASSERT_TRUE(first.IsOpen());
+    FileHandle second = OpenForReading((dir / "a").string(), &error);
+    EXPECT_FALSE(second.IsOpen());
+    EXPECT_EQ(error.Message(), "in use by another program");
+    first.Close();
+    EXPECT_TRUE(OpenForReading((dir / "a").string()).IsOpen());
+
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    error = {};
+    EXPECT_FALSE(OpenForReading((dir / "fifo").string(), &error).IsOpen());   // never waits for a writer
+    EXPECT_EQ(error.Errno, ENODEV);
+    error = {};
+    EXPECT_FALSE(OpenForReading(dir.path().string(), &error).IsOpen());
+    EXPECT_EQ(error.Errno, EISDIR);
+    error = {};
+    EXPECT_FALSE(OpenForReading((dir / "missing").string(), &error).IsOpen());
+    EXPECT_EQ(error.Errno, ENOENT);
+    EXPECT_TRUE(OpenForReading("/dev/null", nullptr, OpenKind::AnyReadable).IsOpen());
+}
+
+TEST(FileRourtin, SizesAreSigned32BitInTheDesignsViewAnd64BitForLoops)
+{
+    TempDir dir;
+    WriteBytes(dir / "a", Pattern(20481));
+    FileHandle file = OpenForReading((dir / "a").string());
+    EXPECT_EQ(FileSizeByHandle(file), 20481);
+    EXPECT_EQ(FileSize64(file), 20481);
+    file.Close();
+    // A sparse file of 2 GiB + 5 bytes: the design's view wraps negative, ours does not.
+    ASSERT_EQ(truncate((dir / "a").c_str(), 0x80000005LL), 0);
+    file = OpenForReading((dir / "a").string());
+    EXPECT_EQ(FileSizeByHandle(file), static_cast<std::int32_t>(0x80000005u));
+    EXPECT_EQ(FileSize64(file), 0x80000005LL);
+}
+
+TEST(FileRourtin, ConvertsWholeFilesAcrossChunkBoundaries)
+{
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, ChunkSize - 1, ChunkSize, ChunkSize + 1, 3 * ChunkSize + 17}) {
+        SCOPED_TRACE(size);
+        const std::vector<std::uint8_t> source = Pattern(size);
+        for (CodePageIndex index : {0, 1, 3, 5}) {
+            std::vector<std::uint8_t> expected = source;
+            CodePageTable table{};
+            BuildCodePageTable(index, table);
+            if (index != 0)
+                ConvertBytes(table, expected.data(), static_cast<std::int32_t>(expected.size()));
+            EXPECT_EQ(ConvertedCopy(source, index), expected) << index;
+        }
+    }
+}
+
+TEST(FileRourtin, OutputReplacesOnlyOnCommitAndKeepsPermissions)
+{
+    TempDir dir;
+    const auto dest = dir / "out";
+    WriteBytes(dest, {'o', 'l', 'd'});
+    ASSERT_EQ(chmod(dest.c_str(), 0640), 0);
+    {
+        OutputFile out = OutputFile::Create(dest.string());
+        const std::uint8_t bytes[] = {'n', 'e', 'w'};
+        ASSERT_TRUE(WriteFile(out.Handle(), bytes, 3));
+        EXPECT_EQ(ReadBytes(dest), (std::vector<std::uint8_t>{'o', 'l', 'd'}));   // not yet
+    }   // dropped without Commit
+    EXPECT_EQ(ReadBytes(dest), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temp file left";
+
+    OutputFile out = OutputFile::Create(dest.string());
+    const std::uint8_t bytes[] = {'n', 'e', 'w'};
+    ASSERT_TRUE(WriteFile(out.Handle(), bytes, 3));
+    ASSERT_TRUE(out.Commit());
+    EXPECT_EQ(ReadBytes(dest), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+    struct stat st {};
+    ASSERT_EQ(stat(dest.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(FileRourtin, DevicesAreWrittenDirectlyAndFullDisksReported)
+{
+    OutputFile null = OutputFile::Create("/dev/null");
+    ASSERT_TRUE(null.IsOpen());
+    const std::uint8_t bytes[] = {1, 2, 3};
+    EXPECT_TRUE(WriteFile(null.Handle(), bytes, 3));
+    EXPECT_TRUE(null.Commit());
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+    OutputFile full = OutputFile::Create("/dev/full");
+    ASSERT_TRUE(full.IsOpen());
+    FileError error;
+    EXPECT_FALSE(WriteFile(full.Handle(), bytes, 3, &error));
+    EXPECT_EQ(error.Errno, ENOSPC);
+}
+
+TEST(FileRourtin, InjectedFaultsFailCreateAndWrite)
+{
+    TempDir dir;
+    WriteBytes(dir / "in", Pattern(3 * ChunkSize));
+    FileError error;
+    SetFileFaultsForTesting({EACCES, 0, 0});
+    EXPECT_FALSE(OutputFile::Create((dir / "out").string(), &error).IsOpen());
+    EXPECT_FALSE(CreateFile((dir / "out2").string()).IsOpen());
+    EXPECT_EQ(error.Errno, EACCES);
+
+    SetFileFaultsForTesting({0, ENOSPC, ChunkSize});
+    FileHandle in = OpenForReading((dir / "in").string());
+    OutputFile out = OutputFile::Create((dir / "out").string());
+    CodePageTable table{};
+    const ConvertResult result = ConvertFile(in, out.Handle(), table, false);
+    SetFileFaultsForTesting({});
+    EXPECT_EQ(result.Failed, ConvertResult::Failure::Write);
+    EXPECT_EQ(result.Error.Errno, ENOSPC);
+    EXPECT_EQ(result.Bytes, ChunkSize);
+    out.Discard();
+    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// Writing the converted copy of a whole file, as "Save As..." does.
+
+#include "uCodePage.h"
+#include "uFileRourtin.h"
+
+#include <string>
+
+namespace zelmora {
+
+struct CopyOutcome {
+    enum class Status {
+        Saved,
+        SameFile,         // the destination is the source itself: nothing written
+        SourceFailed,     // the source is missing or cannot be read: nothing written
+        DestFailed,       // the destination cannot be created or written: left as it was
+    };
+    Status Result = Status::Saved;
+    FileError Error;
+    bool Ok() const { return Result == Status::Saved; }
+};
+
+// Converts Source chunk by chunk into Dest. The copy goes to a temporary file
+// in Dest's folder and replaces Dest only when complete. An empty Source (no
+// current file) gives an empty Dest.
+CopyOutcome SaveConvertedCopy(const std::string& Source, const std::string& Dest, const CodePageTable& Table,
+                              bool Convert);
+
+} // namespace zelmora

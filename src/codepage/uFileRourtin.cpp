@@ -1,5 +1,7 @@
 #include "uFileRourtin.h"
 
+#include "ByteConverter.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,8 +93,13 @@ bool IsSameFile(const std::string& A, const std::string& B)
 
 FileHandle OpenForReading(const std::string& Name, FileError* Error, OpenKind Kind)
 {
-    // Non-blocking open so a FIFO without a writer never hangs us.
-    FileHandle file(::open(Name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // Non-blocking open so a FIFO without a writer never hangs us. A FIFO that
+    // is wanted (command-line input) is opened the usual way instead, which
+    // waits for its writer: read without one, it would look empty.
+    struct stat named {};
+    const bool waitForWriter = Kind == OpenKind::AnyReadable && ::stat(Name.c_str(), &named) == 0
+                               && S_ISFIFO(named.st_mode);
+    FileHandle file(::open(Name.c_str(), O_RDONLY | O_CLOEXEC | (waitForWriter ? 0 : O_NONBLOCK)));
     if (!file.IsOpen()) {
         SetError(Error, errno);
         return {};
@@ -296,7 +303,7 @@ ConvertResult ConvertFile(const FileHandle& Source, const FileHandle& Dest, cons
                           std::size_t Chunk, const std::function<void(std::uint64_t)>& Progress)
 {
     ConvertResult result;
-    const ByteMap map = MakeByteMap(Table);
+    const ByteConverter converter(Table);
     const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[Chunk]);
     for (;;) {
         const std::int64_t n = ReadFull(Source, buffer.get(), Chunk, &result.Error);
@@ -308,7 +315,7 @@ ConvertResult ConvertFile(const FileHandle& Source, const FileHandle& Dest, cons
             return result;
         const auto count = static_cast<std::size_t>(n);
         if (Convert)
-            ConvertBytes(map, buffer.get(), count);
+            converter.Convert(buffer.get(), count);
         if (!WriteFile(Dest, buffer.get(), count, &result.Error)) {
             result.Failed = ConvertResult::Failure::Write;
             return result;

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <string>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +99,31 @@ TEST(FileRourtin, OpenDeniesSharingAndRefusesWhatIsNotAFile)
     EXPECT_FALSE(OpenForReading((dir / "missing").string(), &error).IsOpen());
     EXPECT_EQ(error.Errno, ENOENT);
     EXPECT_TRUE(OpenForReading("/dev/null", nullptr, OpenKind::AnyReadable).IsOpen());
+}
+
+// A FIFO given as a command-line input is read to its end even when its
+// writer comes later: opened without waiting, it would read as empty.
+TEST(FileRourtin, AnyReadableWaitsForAFifosWriter)
+{
+    TempDir dir;
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Non-blocking: fails instead of hanging when no reader is there.
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, "late", 4), 4);
+            ::close(fd);
+        }
+    });
+    FileError error;
+    FileHandle in = OpenForReading(fifo.string(), &error, OpenKind::AnyReadable);
+    ASSERT_TRUE(in.IsOpen()) << error.Message();
+    std::uint8_t buffer[16] = {};
+    EXPECT_EQ(ReadFull(in, buffer, sizeof buffer), 4);
+    EXPECT_EQ(std::string(buffer, buffer + 4), "late");
+    writer.join();
 }
 
 TEST(FileRourtin, SizesAreSigned32BitInTheDesignsViewAnd64BitForLoops)

@@ -1,0 +1,91 @@
+#include "ByteConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+using namespace zelmora;
+
+namespace {
+
+std::vector<std::uint8_t> ThroughTable(const CodePageTable& table, std::vector<std::uint8_t> bytes)
+{
+    ConvertBytes(table, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    return bytes;
+}
+
+// Restores the vector code after a test that turned it off.
+struct VectorCodeGuard {
+    explicit VectorCodeGuard(bool allow) { ByteConverter::AllowVectorCodeForTesting(allow); }
+    ~VectorCodeGuard() { ByteConverter::AllowVectorCodeForTesting(true); }
+};
+
+} // namespace
+
+// Both the vector and the plain loop, on every code page, on lengths around
+// the vector width and at every misalignment: the same bytes as ConvertBytes.
+TEST(ByteConverter, AgreesWithTheTableForEveryCodePageLengthAndOffset)
+{
+    std::mt19937 random(20480);
+    std::vector<std::uint8_t> source(4096 + 200);
+    for (auto& b : source)
+        b = static_cast<std::uint8_t>(random());
+    for (std::size_t b = 0; b < 256; ++b)
+        source[b] = static_cast<std::uint8_t>(b);   // every byte value at least once
+
+    for (bool vector : {true, false}) {
+        VectorCodeGuard guard(vector);
+        for (CodePageIndex index = -1; index <= 8; ++index) {
+            CodePageTable table{};
+            BuildCodePageTable(index, table);
+            const ByteConverter converter(table);
+            EXPECT_EQ(converter.IsIdentity(), index < 1 || index > 7);
+            for (std::size_t offset : {0, 1, 7, 31}) {
+                for (std::size_t length : {0, 1, 31, 32, 63, 64, 65, 127, 129, 4096}) {
+                    SCOPED_TRACE(::testing::Message() << "vector " << vector << " code page " << index << " offset "
+                                                    << offset << " length " << length);
+                    std::vector<std::uint8_t> buffer = source;
+                    std::vector<std::uint8_t> expected = source;
+                    ConvertBytes(table, expected.data() + offset, static_cast<std::int32_t>(length));
+                    converter.Convert(buffer.data() + offset, length);
+                    ASSERT_EQ(buffer, expected);   // bytes outside the range are untouched too
+                }
+            }
+        }
+    }
+}
+
+TEST(ByteConverter, WorkedExampleAndNoChainingAcrossAVectorOfBytes)
+{
+    CodePageTable nafitha{};
+    BuildCodePageTable(1, nafitha);
+    const ByteConverter converter(nafitha);
+    // 64 bytes so the vector loop takes them: the word, then A8 C4 repeated.
+    std::vector<std::uint8_t> bytes = {0xF4, 0xE0, 0xAB, 0xAC, 0x20, 0x31};
+    while (bytes.size() < 64) {
+        bytes.push_back(0xA8);
+        bytes.push_back(0xC4);
+    }
+    std::vector<std::uint8_t> converted = bytes;
+    converter.Convert(converted.data(), converted.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(converted.begin(), converted.begin() + 8),
+              (std::vector<std::uint8_t>{0xDF, 0xCA, 0xC7, 0xC8, 0x20, 0x31, 0xC4, 0x2D}));
+    EXPECT_EQ(converted, ThroughTable(nafitha, bytes));
+}
+
+TEST(ByteConverter, AnyMapWithEveryRowChanged)
+{
+    ByteMap reversed{};
+    for (std::size_t b = 0; b < 256; ++b)
+        reversed[b] = static_cast<std::uint8_t>(255 - b);
+    const ByteConverter converter(reversed);
+    std::vector<std::uint8_t> bytes(512);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 37);
+    std::vector<std::uint8_t> expected = bytes;
+    ConvertBytes(reversed, expected.data(), expected.size());
+    converter.Convert(bytes.data(), bytes.size());
+    EXPECT_EQ(bytes, expected);
+}

@@ -85,10 +85,24 @@ bool FileExists(const std::string& Name)
 
 bool IsSameFile(const std::string& A, const std::string& B)
 {
-    struct stat a {}, b {};
-    if (::stat(A.c_str(), &a) != 0 || ::stat(B.c_str(), &b) != 0)
-        return false;
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    const std::optional<FileIdentity> a = IdentifyFile(A);
+    return a && a == IdentifyFile(B);
+}
+
+std::optional<FileIdentity> IdentifyFile(const std::string& Name)
+{
+    struct stat st {};
+    if (Name.empty() || ::stat(Name.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<FileIdentity> IdentifyFile(int Fd)
+{
+    struct stat st {};
+    if (Fd < 0 || ::fstat(Fd, &st) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 FileHandle OpenForReading(const std::string& Name, FileError* Error, OpenKind Kind)

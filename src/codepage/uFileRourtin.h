@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace zelmora {
@@ -50,6 +51,17 @@ bool FileExists(const std::string& Name);
 // True when both names are one file on disk (same device and inode), also
 // through hard and symbolic links. False when either does not exist.
 bool IsSameFile(const std::string& A, const std::string& B);
+
+// The device and inode of a file (symbolic links followed), for comparing one
+// name against many: equal identities are one file.
+struct FileIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// Nothing when the file does not exist.
+std::optional<FileIdentity> IdentifyFile(const std::string& Name);
+std::optional<FileIdentity> IdentifyFile(int Fd);
 
 enum class OpenKind {
     RegularOnly,   // documents: a FIFO or device is refused, never waited on

@@ -73,6 +73,15 @@ TEST(FileRourtin, SameFileThroughHardAndSymbolicLinks)
     EXPECT_TRUE(IsSameFile((dir / "a").string(), (dir / "." / "a").string()));
     EXPECT_FALSE(IsSameFile((dir / "a").string(), (dir / "b").string()));
     EXPECT_FALSE(IsSameFile((dir / "a").string(), (dir / "missing").string()));
+
+    const auto identity = IdentifyFile((dir / "a").string());
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_EQ(IdentifyFile((dir / "hard").string()), identity);
+    EXPECT_EQ(IdentifyFile((dir / "soft").string()), identity);
+    EXPECT_NE(IdentifyFile((dir / "b").string()), identity);
+    EXPECT_FALSE(IdentifyFile((dir / "missing").string()).has_value());
+    FileHandle open = OpenForReading((dir / "soft").string());
+    EXPECT_EQ(IdentifyFile(open.Fd()), identity);
 }
 
 TEST(FileRourtin, OpenDeniesSharingAndRefusesWhatIsNotAFile)

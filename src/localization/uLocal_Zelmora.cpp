@@ -1,0 +1,178 @@
+#include "uLocal_Zelmora.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QStatusBar>
+
+#include "Tag.h"
+
+namespace zelmora {
+
+std::array<TLocalStrings, LocalStringsCount> LocalStrings;
+std::uint8_t CurrentLanguage = 0;
+
+namespace {
+
+struct Entry {
+    std::int32_t id;
+    const char16_t* key;
+    const char16_t* english;  // nullptr: composed when the table is loaded
+    const char16_t* arabic;
+};
+
+constexpr std::int32_t ApplicationNameId = 101;
+constexpr std::int32_t MainFormCaptionId = 120;
+constexpr std::int32_t AboutId = 20601;
+
+// The entries in slot order; the same ids and keys in both languages.
+// Id 120 copies the product name (id 101); id 20601 appends it to its text.
+constexpr Entry Entries[] = {
+    {101, u"ApplicationName", u"Zelmora", u"Zelmora"},
+    {102, u"RightToLeft", u"0", u"1"},
+    {103, u"Verunak", u"Olvenar Verunak", u"Olvenar Verunak"},
+    {104, u"CurVersion", u"Version 1.0.1", u"إصدارة 1.0.1"},
+    {106, u"Description", u"Text converter program. Converts text files from many Arabic code pages to windows (Arabic) code page.", u"برنامج محوّل نصوص. تحوبل الملفات النصية من صفحات ترميز عربية مختلفة إلى نظام تعريب ويندوز"},
+    {120, u"MainFormCaption", nullptr, nullptr},
+    {121, u"GotoFormCaption", u"Goto line", u"انتقال لسطر"},
+    {10103, u"Ok", u"&Ok", u"موافق&"},
+    {10104, u"Cancel", u"&Cancel", u"إل&غاء الأمر"},
+    {501, u"MsgFileTooLarge", u"The file is too large.| only portion of the file will be displayed; still you can convert and save the whole file.", u"الملف كبير جدا.| سيتم عرض جزءا منه فقط ؛  ومع ذلك يمكن تحويل وحفظ الملف بالكامل."},
+    {502, u"MsgCannotfind", u"Cannot find", u"لم يتم ايجاد"},
+    {503, u"MsgCannotfindFile", u"Cannot find the file", u"لم يتم ايجاد الملف"},
+    {10201, u"ShortLine", u"Ln", u"سطر"},
+    {10202, u"ShortColumn", u"Col", u"عمد"},
+    {10203, u"CodePage", u"Code Page:", u"صفحة الترميز:"},
+    {10204, u"LineNumber", u"Line Number:", u"رقم السطر:"},
+    {20100, u"File", u"File", u"ملف"},
+    {20101, u"Open", u"Open", u"فتح"},
+    {20102, u"SaveAs", u"Save As...", u"حفظ بإسم..."},
+    {20103, u"Exit", u"Exit", u"خروج"},
+    {20200, u"Edit", u"Edit", u"تحرير"},
+    {20201, u"Copy", u"Copy", u"نسخ"},
+    {20202, u"Find", u"Find", u"بحث"},
+    {20203, u"FindNext", u"Find Next", u"بحث تالي"},
+    {20204, u"Goto", u"Goto...", u"إنتقال إلى..."},
+    {20205, u"SelectAll", u"Select All", u"اختيار الكل"},
+    {20300, u"[Format", u"Format", u"شكل"},
+    {20301, u"[Wordwrap", u"Word Wrap", u"إلتفاف النصّ"},
+    {20302, u"[Font", u"Font...", u"خطّ..."},
+    {20400, u"View", u"View", u"عرض"},
+    {20401, u"Statusbar", u"Status Bar", u"شريط الحالة"},
+    {20500, u"Language", u"Language", u"اللغة"},
+    {20600, u"Help", u"Help", u"مساعدة"},
+    {20601, u"About", u"About ", u"عن "},
+    {504, u"MsgCannotSaveFile", u"Cannot save the file", u"تعذر حفظ الملف"},
+    {505, u"MsgCannotOpenFile", u"Cannot open the file", u"تعذر فتح الملف"},
+};
+static_assert(std::size(Entries) == LoadedStringsCount);
+
+void LoadStrings(std::uint8_t language)
+{
+    CurrentLanguage = language;
+    for (int slot = 0; slot < LoadedStringsCount; ++slot) {
+        const Entry& entry = Entries[slot];
+        TLocalStrings& target = LocalStrings[slot];
+        target.Id = entry.id;
+        target.Key = QString::fromUtf16(entry.key);
+        const char16_t* text = language == 1 ? entry.arabic : entry.english;
+        target.Text = text ? QString::fromUtf16(text) : QString();
+        if (entry.id == MainFormCaptionId || entry.id == AboutId) {
+            QString name;
+            GetLocalString(ApplicationNameId, name);
+            target.Text += name;
+        }
+    }
+}
+
+// The table holds English before any window exists.
+const bool EnglishAtStart = (LoadEnglishStrings(), true);
+
+bool IsForm(const QObject* object)
+{
+    return qobject_cast<const QMainWindow*>(object) || qobject_cast<const QDialog*>(object);
+}
+
+// Everything a window owns, parents before their children, without looking
+// inside other windows it holds (they are forms of their own).
+void CollectComponents(const QObject* parent, QList<QObject*>& components)
+{
+    for (QObject* child : parent->children()) {
+        components.append(child);
+        if (!IsForm(child))
+            CollectComponents(child, components);
+    }
+}
+
+QString TranslatedText(const QObject* component, QString current)
+{
+    GetLocalString(Tag(component), current);
+    return current;
+}
+
+} // namespace
+
+void GetLocalString(std::int32_t id, QString& dest)
+{
+    for (const TLocalStrings& slot : LocalStrings) {
+        if (slot.Id == id) {
+            dest = slot.Text;
+            return;
+        }
+    }
+}
+
+void LoadEnglishStrings()
+{
+    LoadStrings(0);
+}
+
+void LoadArabicStrings()
+{
+    LoadStrings(1);
+}
+
+void TranslateForm(QWidget* form)
+{
+    if (!form)
+        return;
+    if (IsForm(form)) {
+        // A window's own Tag is always used: an id without an entry gives an
+        // empty caption.
+        QString caption;
+        GetLocalString(Tag(form), caption);
+        form->setWindowTitle(caption);
+    }
+
+    QList<QObject*> components;
+    CollectComponents(form, components);
+    for (qsizetype i = components.size() - 1; i >= 0; --i) {
+        QObject* component = components[i];
+        const bool tagged = Tag(component) > 0;
+        // A positive Tag without an entry keeps the component's caption.
+        if (IsForm(component)) {
+            auto* window = static_cast<QWidget*>(component);
+            if (tagged)
+                window->setWindowTitle(TranslatedText(window, window->windowTitle()));
+        } else if (auto* menu = qobject_cast<QMenu*>(component)) {
+            if (tagged)
+                menu->setTitle(TranslatedText(menu, menu->title()));
+        } else if (auto* item = qobject_cast<QAction*>(component)) {
+            if (tagged)
+                item->setText(TranslatedText(item, item->text()));
+        } else if (auto* label = qobject_cast<QLabel*>(component)) {
+            if (tagged)
+                label->setText(TranslatedText(label, label->text()));
+        } else if (auto* button = qobject_cast<QAbstractButton*>(component)) {
+            if (tagged)
+                button->setText(TranslatedText(button, button->text()));
+        } else if (auto* statusBar = qobject_cast<QStatusBar*>(component)) {
+            statusBar->clearMessage();
+        }
+    }
+}
+
+} // namespace zelmora

@@ -1,0 +1,78 @@
+#pragma once
+
+// The lines of a text and the display blocks they are shown in.
+//
+// Positions are UTF-16 units of the text as given. A line ends at CR LF, LF or
+// CR (CR LF is two units and one line end); an empty text has one line, and a
+// text that ends with a line break has an empty last line.
+//
+// A display block is the piece of a line that the view lays out as one
+// paragraph. Most lines are one block. A line longer than LongLineLength is cut
+// into blocks of about BlockTarget units, after a space where there is one and
+// never inside a surrogate pair or before a combining mark, so that the text
+// engine is never handed a giant paragraph. The cuts are for display only:
+// positions and line numbers always refer to the text as given.
+
+#include <QString>
+
+#include <vector>
+
+namespace zelmora {
+
+class TextLineIndex {
+public:
+    static constexpr int LongLineLength = 2048;
+    static constexpr int BlockTarget = 1024;
+
+    struct Block {
+        int line = 0;   // the line the block belongs to
+        int start = 0;  // first position of the block
+        int end = 0;    // position after its last character (line breaks excluded)
+        bool lastOfLine = true;
+    };
+
+    // Indexes the text in one pass; the index keeps a (shared) copy of it.
+    void build(QString text);
+
+    const QString& text() const { return text_; }
+    int length() const { return static_cast<int>(text_.size()); }
+
+    int lineCount() const { return static_cast<int>(lineStarts_.size()); }
+    int lineStart(int line) const { return lineStarts_[line]; }
+    // End of the line's characters, before its line break.
+    int lineEnd(int line) const;
+    // The line holding pos (clamped to 0..length); a position inside a CR LF
+    // belongs to the line that the CR LF ends.
+    int lineOfPosition(int pos) const;
+
+    int blockCount() const { return lineCount() + extraBlocks_; }
+    Block block(int index) const;
+    int firstBlockOfLine(int line) const;
+    // The block a caret at pos is shown in: at a cut, the block that starts there.
+    int blockOfPosition(int pos) const;
+    int longestBlockLength() const { return longestBlock_; }
+
+private:
+    struct LongLine {
+        int line = 0;
+        int extraBefore = 0;     // cuts in the long lines before this one
+        std::vector<int> cuts;   // start positions of this line's blocks after the first
+    };
+
+    void addLine(int start, int end);
+    const LongLine* longLineOf(int line) const;
+
+    QString text_;
+    std::vector<int> lineStarts_;
+    std::vector<LongLine> longLines_;
+    int extraBlocks_ = 0;
+    int longestBlock_ = 0;
+};
+
+// Where a line of the text may be cut for display, at or before limit and
+// after from: after a space when there is one in the second half of the
+// range, otherwise at the last position that splits no surrogate pair and
+// separates no mark or joiner from its letter.
+int FindDisplayCut(const QString& text, int from, int limit);
+
+} // namespace zelmora

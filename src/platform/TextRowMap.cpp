@@ -1,0 +1,74 @@
+#include "TextRowMap.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelmora {
+
+void TextRowMap::reset(const TextLineIndex* index, bool wrap, double charWidth, double wrapWidth)
+{
+    index_ = index;
+    wrap_ = wrap;
+    groupStarts_.clear();
+    const int blocks = index_->blockCount();
+    if (!wrap_) {
+        rowCount_ = blocks;
+        return;
+    }
+    charsPerRow_ = std::max(1.0, std::floor(wrapWidth / std::max(1.0, charWidth)));
+    groupStarts_.reserve(static_cast<std::size_t>(blocks / GroupSize + 2));
+    int rows = 0;
+    for (int b = 0; b < blocks; ++b) {
+        if (b % GroupSize == 0)
+            groupStarts_.push_back(rows);
+        rows += rowsOf(b);
+    }
+    groupStarts_.push_back(rows);
+    rowCount_ = rows;
+}
+
+int TextRowMap::rowsOfLength(int length) const
+{
+    return std::max(1, static_cast<int>(std::ceil(length / charsPerRow_)));
+}
+
+int TextRowMap::rowsOf(int block) const
+{
+    if (!wrap_)
+        return 1;
+    const TextLineIndex::Block b = index_->block(block);
+    return rowsOfLength(b.end - b.start);
+}
+
+int TextRowMap::rowOfBlock(int block) const
+{
+    if (!wrap_)
+        return block;
+    const int group = block / GroupSize;
+    int row = groupStarts_[static_cast<std::size_t>(group)];
+    for (int b = group * GroupSize; b < block; ++b)
+        row += rowsOf(b);
+    return row;
+}
+
+int TextRowMap::blockOfRow(int row) const
+{
+    const int blocks = index_->blockCount();
+    if (!wrap_)
+        return std::clamp(row, 0, blocks - 1);
+    if (row <= 0)
+        return 0;
+    // groupStarts_ has one entry per group plus the total at the end.
+    const auto it = std::upper_bound(groupStarts_.begin(), groupStarts_.end() - 1, row);
+    const int group = std::max(0, static_cast<int>(it - groupStarts_.begin()) - 1);
+    int first = groupStarts_[static_cast<std::size_t>(group)];
+    for (int b = group * GroupSize; b < blocks; ++b) {
+        const int rows = rowsOf(b);
+        if (row < first + rows)
+            return b;
+        first += rows;
+    }
+    return blocks - 1;
+}
+
+} // namespace zelmora

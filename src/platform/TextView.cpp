@@ -1,0 +1,895 @@
+#include "TextView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelmora {
+
+namespace {
+
+constexpr int HorizontalMargin = 2;
+constexpr int TopMargin = 1;
+// Line width given to unwrapped blocks: wider than any block can be.
+constexpr double UnwrappedLineWidth = 4.0e6;
+// Cached layouts beyond these are dropped after a paint (except the visible ones).
+constexpr long long MaxCachedChars = 256 * 1024;
+constexpr std::size_t MaxCachedLayouts = 512;
+
+// The text engine breaks lines at these; the view breaks only at line ends.
+QString DisplayTextOf(QString piece)
+{
+    for (QChar& c : piece) {
+        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    return piece;
+}
+
+int ClampToInt(long long value, int low, int high)
+{
+    return static_cast<int>(std::clamp<long long>(value, low, high));
+}
+
+} // namespace
+
+TextView::TextView(QWidget* parent)
+    : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (syncingScrollBar_)
+            return;
+        top_ = std::min(rowFromVirtual(value), maxTop_);
+        requestUpdate();
+    });
+    index_.build(QString());
+    updateMetrics();
+    relayout();
+}
+
+TextView::~TextView() = default;
+
+// ---------------------------------------------------------------- text
+
+void TextView::setText(QString text)
+{
+    if (maxLength_ > 0 && text.size() > maxLength_) {
+        qsizetype cut = maxLength_;
+        if (text.at(cut).isLowSurrogate() && text.at(cut - 1).isHighSurrogate())
+            --cut;
+        text.truncate(cut);
+    }
+    dropLayouts();
+    measuredWidth_ = 0;
+    index_.build(std::move(text));
+    anchor_ = caret_ = 0;
+    top_ = RowPos{};
+    desiredX_ = -1;
+    relayout();
+    {
+        const QSignalBlocker blocker(horizontalScrollBar());
+        horizontalScrollBar()->setValue(rtl_ ? horizontalScrollBar()->maximum() : 0);
+    }
+    requestUpdate();
+    emit textChanged();
+}
+
+const QString& TextView::text() const
+{
+    return index_.text();
+}
+
+void TextView::clear()
+{
+    setText(QString());
+}
+
+void TextView::setReadOnly(bool readOnly)
+{
+    readOnly_ = readOnly;
+}
+
+bool TextView::isReadOnly() const
+{
+    return readOnly_;
+}
+
+void TextView::setMaxLength(int length)
+{
+    maxLength_ = std::max(0, length);
+}
+
+int TextView::maxLength() const
+{
+    return maxLength_;
+}
+
+// ---------------------------------------------------------------- selection
+
+int TextView::selStart() const
+{
+    return std::min(anchor_, caret_);
+}
+
+int TextView::selLength() const
+{
+    return std::abs(caret_ - anchor_);
+}
+
+int TextView::caretPosition() const
+{
+    return caret_;
+}
+
+void TextView::setSelStart(int pos)
+{
+    desiredX_ = -1;
+    if (pos < 0)
+        select(caret_, caret_);
+    else
+        select(std::min(pos, index_.length()), std::min(pos, index_.length()));
+}
+
+void TextView::setSelLength(int len)
+{
+    const int start = selStart();
+    desiredX_ = -1;
+    select(start, ClampToInt(static_cast<long long>(start) + len, 0, index_.length()));
+    ensureCaretVisible();
+}
+
+QString TextView::selText() const
+{
+    return text().mid(selStart(), selLength());
+}
+
+void TextView::selectAll()
+{
+    desiredX_ = -1;
+    select(0, index_.length());
+}
+
+void TextView::copy()
+{
+    if (selLength() > 0)
+        QGuiApplication::clipboard()->setText(selText());
+}
+
+void TextView::select(int anchor, int caret)
+{
+    anchor_ = anchor;
+    caret_ = caret;
+    restartBlink();
+    requestUpdate();
+}
+
+void TextView::moveCaret(int pos, bool extend)
+{
+    select(extend ? anchor_ : pos, pos);
+}
+
+// ---------------------------------------------------------------- lines
+
+int TextView::lineCount() const
+{
+    return index_.lineCount();
+}
+
+int TextView::firstVisibleLine() const
+{
+    return wrap_ ? virtualRow(top_) : index_.block(top_.block).line;
+}
+
+void TextView::lineScroll(int lines)
+{
+    if (lines == 0)
+        return;
+    if (!wrap_) {
+        const int line = ClampToInt(static_cast<long long>(firstVisibleLine()) + lines, 0, lineCount() - 1);
+        setTop(RowPos{index_.firstBlockOfLine(line), 0});
+    } else {
+        const int row = ClampToInt(static_cast<long long>(virtualRow(top_)) + lines, 0, virtualRow(maxTop_));
+        setTop(rowFromVirtual(row));
+    }
+}
+
+int TextView::lineFromChar(int pos) const
+{
+    return index_.lineOfPosition(pos < 0 ? selStart() : pos);
+}
+
+int TextView::lineIndex(int line) const
+{
+    if (line == -1)
+        return index_.lineStart(index_.lineOfPosition(caret_));
+    if (line < -1 || line >= lineCount())
+        return -1;
+    return index_.lineStart(line);
+}
+
+// ---------------------------------------------------------------- options
+
+void TextView::setWordWrap(bool on)
+{
+    if (on == wrap_)
+        return;
+    const int topBlock = top_.block;
+    wrap_ = on;
+    setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    relayout();
+    setTop(RowPos{topBlock, 0});
+    if (!on) {
+        const QSignalBlocker blocker(horizontalScrollBar());
+        horizontalScrollBar()->setValue(rtl_ ? horizontalScrollBar()->maximum() : 0);
+    }
+}
+
+bool TextView::wordWrap() const
+{
+    return wrap_;
+}
+
+void TextView::setRightToLeftReading(bool on)
+{
+    if (on == rtl_)
+        return;
+    rtl_ = on;
+    dropLayouts();
+    updateScrollRanges();
+    {
+        const QSignalBlocker blocker(horizontalScrollBar());
+        horizontalScrollBar()->setValue(rtl_ ? horizontalScrollBar()->maximum() : 0);
+    }
+    requestUpdate();
+}
+
+bool TextView::rightToLeftReading() const
+{
+    return rtl_;
+}
+
+void TextView::beginUpdate()
+{
+    if (updateLocks_++ == 0)
+        viewport()->setUpdatesEnabled(false);
+}
+
+void TextView::endUpdate()
+{
+    if (updateLocks_ == 0)
+        return;
+    if (--updateLocks_ == 0) {
+        viewport()->setUpdatesEnabled(true);
+        viewport()->update();
+    }
+}
+
+void TextView::requestUpdate()
+{
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------- layout
+
+void TextView::updateMetrics()
+{
+    const QFontMetricsF metrics(font());
+    charWidth_ = std::max(1.0, metrics.averageCharWidth());
+    // Fallback fonts (Arabic in a Latin face) can be taller than the face:
+    // measure a mixed sample so that every row has room for both.
+    QTextLayout sample(QStringLiteral("Xg\u0639\u0631\u0628\u064A\u0651"), font(), viewport());
+    sample.beginLayout();
+    QTextLine line = sample.createLine();
+    line.setLineWidth(UnwrappedLineWidth);
+    sample.endLayout();
+    rowHeight_ = std::max(1, static_cast<int>(std::ceil(std::max(metrics.lineSpacing(), line.height()))));
+}
+
+void TextView::relayout()
+{
+    dropLayouts();
+    lastWrapWidth_ = wrapWidth();
+    rows_.reset(&index_, wrap_, charWidth_, wrapWidth());
+    updateScrollRanges();
+    requestUpdate();
+}
+
+void TextView::dropLayouts()
+{
+    layouts_.clear();
+    layoutChars_ = 0;
+}
+
+void TextView::pruneLayouts(int firstKept, int lastKept) const
+{
+    if (layoutChars_ <= MaxCachedChars && layouts_.size() <= MaxCachedLayouts)
+        return;
+    for (auto it = layouts_.begin(); it != layouts_.end();) {
+        if (it->first < firstKept || it->first > lastKept) {
+            layoutChars_ -= it->second->text().size();
+            it = layouts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+QTextLayout* TextView::layoutFor(int block) const
+{
+    const auto found = layouts_.find(block);
+    if (found != layouts_.end())
+        return found->second.get();
+
+    const TextLineIndex::Block b = index_.block(block);
+    auto layout = std::make_unique<QTextLayout>(DisplayTextOf(text().mid(b.start, b.end - b.start)), font(),
+                                                viewport());
+    QTextOption option;
+    // Each paragraph's direction comes from the view's reading order, not
+    // from its content or the window's layout direction: the user chooses
+    // how the converted text reads.
+    option.setTextDirection(rtl_ ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignAbsolute | (rtl_ && wrap_ ? Qt::AlignRight : Qt::AlignLeft));
+    option.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setTabStopDistance(8 * charWidth_);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    const double width = wrap_ ? wrapWidth() : UnwrappedLineWidth;
+    for (int row = 0;; ++row) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, row * rowHeight_));
+    }
+    layout->endLayout();
+    if (!wrap_ && layout->lineCount() > 0) {
+        const double natural = layout->lineAt(0).naturalTextWidth();
+        if (natural > measuredWidth_ && natural > index_.longestBlockLength() * charWidth_) {
+            measuredWidth_ = natural;
+            widthGrew_ = true;
+        }
+    }
+    layoutChars_ += b.end - b.start;
+    QTextLayout* result = layout.get();
+    layouts_.emplace(block, std::move(layout));
+    return result;
+}
+
+int TextView::rowsIn(int block) const
+{
+    return wrap_ ? std::max(1, layoutFor(block)->lineCount()) : 1;
+}
+
+TextView::RowPos TextView::advance(RowPos pos, int rows) const
+{
+    const int blocks = index_.blockCount();
+    if (!wrap_)
+        return RowPos{ClampToInt(static_cast<long long>(pos.block) + rows, 0, blocks - 1), 0};
+    while (rows > 0) {
+        const int room = rowsIn(pos.block) - 1 - pos.sub;
+        if (rows <= room) {
+            pos.sub += rows;
+            break;
+        }
+        if (pos.block + 1 >= blocks) {
+            pos.sub += room;
+            break;
+        }
+        rows -= room + 1;
+        ++pos.block;
+        pos.sub = 0;
+    }
+    while (rows < 0) {
+        if (-rows <= pos.sub) {
+            pos.sub += rows;
+            break;
+        }
+        if (pos.block == 0) {
+            pos.sub = 0;
+            break;
+        }
+        rows += pos.sub + 1;
+        --pos.block;
+        pos.sub = rowsIn(pos.block) - 1;
+    }
+    return pos;
+}
+
+TextView::RowPos TextView::rowOfPosition(int pos) const
+{
+    const int block = index_.blockOfPosition(pos);
+    if (!wrap_)
+        return RowPos{block, 0};
+    const TextLineIndex::Block b = index_.block(block);
+    const QTextLayout* layout = layoutFor(block);
+    const QTextLine line = layout->lineForTextPosition(std::clamp(pos - b.start, 0, b.end - b.start));
+    return RowPos{block, line.isValid() ? line.lineNumber() : layout->lineCount() - 1};
+}
+
+int TextView::virtualRow(RowPos pos) const
+{
+    if (!wrap_)
+        return pos.block;
+    return rows_.rowOfBlock(pos.block) + std::min(pos.sub, rows_.rowsOf(pos.block) - 1);
+}
+
+TextView::RowPos TextView::rowFromVirtual(int row) const
+{
+    if (!wrap_)
+        return RowPos{std::clamp(row, 0, index_.blockCount() - 1), 0};
+    const int block = rows_.blockOfRow(row);
+    const int sub = std::max(0, row - rows_.rowOfBlock(block));
+    return RowPos{block, std::min(sub, rowsIn(block) - 1)};
+}
+
+int TextView::visibleRows() const
+{
+    return std::max(1, (viewport()->height() - TopMargin) / rowHeight_);
+}
+
+double TextView::wrapWidth() const
+{
+    return std::max(charWidth_, static_cast<double>(viewport()->width() - 2 * HorizontalMargin));
+}
+
+double TextView::contentWidth() const
+{
+    if (wrap_)
+        return wrapWidth();
+    return std::max({wrapWidth(), index_.longestBlockLength() * charWidth_ + charWidth_, measuredWidth_ + charWidth_});
+}
+
+double TextView::blockOriginX(int /*block*/, const QTextLayout* layout) const
+{
+    if (!rtl_ || wrap_ || layout->lineCount() == 0)
+        return 0;
+    return contentWidth() - layout->lineAt(0).naturalTextWidth();
+}
+
+void TextView::updateScrollRanges()
+{
+    const int rows = visibleRows();
+    const int blocks = index_.blockCount();
+    if (!wrap_) {
+        maxTop_ = RowPos{std::max(0, blocks - rows), 0};
+    } else {
+        const RowPos end{blocks - 1, rowsIn(blocks - 1) - 1};
+        maxTop_ = advance(end, -(rows - 1));
+    }
+    top_ = std::min(top_, maxTop_);
+
+    syncingScrollBar_ = true;
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setRange(0, virtualRow(maxTop_));
+    vertical->setPageStep(rows);
+    vertical->setSingleStep(1);
+    vertical->setValue(virtualRow(top_));
+    syncingScrollBar_ = false;
+
+    QScrollBar* horizontal = horizontalScrollBar();
+    const QSignalBlocker blocker(horizontal);
+    const int oldMax = horizontal->maximum();
+    const int oldValue = horizontal->value();
+    const int newMax = wrap_ ? 0 : static_cast<int>(std::ceil(contentWidth() - wrapWidth()));
+    horizontal->setRange(0, std::max(0, newMax));
+    horizontal->setPageStep(std::max(1, viewport()->width()));
+    horizontal->setSingleStep(std::max(1, static_cast<int>(2 * charWidth_)));
+    // Right-to-left lines hang from the right edge: keep the distance to it.
+    horizontal->setValue(rtl_ ? horizontal->maximum() - (oldMax - oldValue) : oldValue);
+}
+
+void TextView::setTop(RowPos top)
+{
+    top = std::clamp(top, RowPos{}, maxTop_);
+    top_ = top;
+    syncingScrollBar_ = true;
+    verticalScrollBar()->setValue(virtualRow(top_));
+    syncingScrollBar_ = false;
+    requestUpdate();
+}
+
+void TextView::scrollContentsBy(int, int)
+{
+    requestUpdate();
+}
+
+// ---------------------------------------------------------------- geometry
+
+int TextView::positionInRow(RowPos row, double x) const
+{
+    const TextLineIndex::Block b = index_.block(row.block);
+    const QTextLayout* layout = layoutFor(row.block);
+    const QTextLine line = layout->lineAt(std::min(row.sub, layout->lineCount() - 1));
+    const int offset = line.xToCursor(x - blockOriginX(row.block, layout));
+    return b.start + std::clamp(offset, 0, b.end - b.start);
+}
+
+int TextView::positionAt(QPoint point) const
+{
+    const int dy = point.y() - TopMargin;
+    const int rows = dy >= 0 ? dy / rowHeight_ : -((-dy + rowHeight_ - 1) / rowHeight_);
+    const RowPos row = advance(top_, rows);
+    const double x = point.x() - HorizontalMargin + horizontalScrollBar()->value();
+    return positionInRow(row, x);
+}
+
+QRect TextView::positionRect(int pos) const
+{
+    pos = std::clamp(pos, 0, index_.length());
+    const RowPos target = rowOfPosition(pos);
+    RowPos row = top_;
+    const int rows = visibleRows() + 1;
+    for (int i = 0; i < rows; ++i) {
+        if (row == target) {
+            const double x = HorizontalMargin - horizontalScrollBar()->value() + caretX(pos);
+            return QRect(static_cast<int>(std::floor(x)), TopMargin + i * rowHeight_, 1, rowHeight_);
+        }
+        const RowPos next = advance(row, 1);
+        if (next == row)
+            break;
+        row = next;
+    }
+    return QRect();
+}
+
+double TextView::caretX(int pos) const
+{
+    const RowPos row = rowOfPosition(pos);
+    const TextLineIndex::Block b = index_.block(row.block);
+    const QTextLayout* layout = layoutFor(row.block);
+    const QTextLine line = layout->lineAt(std::min(row.sub, layout->lineCount() - 1));
+    return blockOriginX(row.block, layout) + line.cursorToX(std::clamp(pos - b.start, 0, b.end - b.start));
+}
+
+void TextView::ensureCaretVisible()
+{
+    const RowPos caret = rowOfPosition(caret_);
+    const int rows = visibleRows();
+    if (caret < top_) {
+        setTop(caret);
+    } else if (caret > advance(top_, rows - 1)) {
+        setTop(advance(caret, -(rows - 1)));
+    }
+    if (wrap_)
+        return;
+    QScrollBar* horizontal = horizontalScrollBar();
+    const double x = caretX(caret_);
+    const double width = wrapWidth();
+    const double left = horizontal->value();
+    if (x < left)
+        horizontal->setValue(static_cast<int>(std::max(0.0, x - width / 3)));
+    else if (x > left + width - 1)
+        horizontal->setValue(static_cast<int>(x - width * 2 / 3));
+}
+
+// ---------------------------------------------------------------- caret moves
+
+int TextView::nextPosition(int pos, bool word) const
+{
+    const int length = index_.length();
+    if (pos >= length)
+        return length;
+    const int line = index_.lineOfPosition(pos);
+    const int end = index_.lineEnd(line);
+    if (pos >= end)
+        return line + 1 < lineCount() ? index_.lineStart(line + 1) : length;
+    const int block = index_.blockOfPosition(pos);
+    const TextLineIndex::Block b = index_.block(block);
+    const int offset = layoutFor(block)->nextCursorPosition(
+        pos - b.start, word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+    const int next = b.start + offset;
+    return std::min(next > pos ? next : pos + 1, end);
+}
+
+int TextView::previousPosition(int pos, bool word) const
+{
+    if (pos <= 0)
+        return 0;
+    const int line = index_.lineOfPosition(pos);
+    const int start = index_.lineStart(line);
+    if (pos == start)
+        return index_.lineEnd(line - 1);
+    const int end = index_.lineEnd(line);
+    if (pos > end)
+        return end;
+    int block = index_.blockOfPosition(pos);
+    TextLineIndex::Block b = index_.block(block);
+    if (pos == b.start)
+        b = index_.block(--block);
+    const int offset = layoutFor(block)->previousCursorPosition(
+        pos - b.start, word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+    const int previous = b.start + offset;
+    return std::max(previous < pos ? previous : pos - 1, start);
+}
+
+void TextView::keyPressEvent(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers modifiers = e->modifiers();
+    if (modifiers & (Qt::AltModifier | Qt::MetaModifier)) {
+        e->ignore();
+        return;
+    }
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    int pos = caret_;
+    bool keepColumn = false;
+    switch (e->key()) {
+    case Qt::Key_Left:
+        pos = rtl_ ? nextPosition(caret_, ctrl) : previousPosition(caret_, ctrl);
+        break;
+    case Qt::Key_Right:
+        pos = rtl_ ? previousPosition(caret_, ctrl) : nextPosition(caret_, ctrl);
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        if (ctrl && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+            e->ignore();
+            return;
+        }
+        keepColumn = true;
+        if (desiredX_ < 0)
+            desiredX_ = caretX(caret_);
+        const bool page = e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown;
+        const bool up = e->key() == Qt::Key_Up || e->key() == Qt::Key_PageUp;
+        const int step = (page ? std::max(1, visibleRows() - 1) : 1) * (up ? -1 : 1);
+        const RowPos from = rowOfPosition(caret_);
+        const RowPos to = advance(from, step);
+        if (page)
+            setTop(advance(top_, step));
+        if (to != from)
+            pos = positionInRow(to, desiredX_);
+        else if (page)
+            pos = up ? 0 : index_.length();
+        break;
+    }
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        const bool home = e->key() == Qt::Key_Home;
+        if (ctrl) {
+            pos = home ? 0 : index_.length();
+            break;
+        }
+        const RowPos row = rowOfPosition(caret_);
+        const TextLineIndex::Block b = index_.block(row.block);
+        const QTextLayout* layout = layoutFor(row.block);
+        const QTextLine line = layout->lineAt(std::min(row.sub, layout->lineCount() - 1));
+        if (home) {
+            pos = b.start + line.textStart();
+        } else {
+            pos = std::min(b.end, b.start + line.textStart() + line.textLength());
+            const bool lastRow = line.lineNumber() == layout->lineCount() - 1;
+            // Stay on this row: the end of a wrapped row or of a cut block is
+            // where the next row begins.
+            if (!(lastRow && b.lastOfLine) && pos > b.start + line.textStart())
+                pos = b.start + layout->previousCursorPosition(pos - b.start);
+        }
+        break;
+    }
+    default:
+        e->ignore();
+        return;
+    }
+    if (!keepColumn)
+        desiredX_ = -1;
+    moveCaret(pos, shift);
+    ensureCaretVisible();
+    e->accept();
+}
+
+void TextView::keyReleaseEvent(QKeyEvent* e)
+{
+    // A held key repeats presses; only the real release counts.
+    if (!e->isAutoRepeat())
+        emit keyReleased(e);
+    e->ignore();
+}
+
+// ---------------------------------------------------------------- mouse
+
+void TextView::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        desiredX_ = -1;
+        moveCaret(positionAt(e->position().toPoint()), e->modifiers() & Qt::ShiftModifier);
+        dragging_ = true;
+        ensureCaretVisible();
+    }
+    emit mousePressed(e);
+}
+
+void TextView::mouseMoveEvent(QMouseEvent* e)
+{
+    if (dragging_ && (e->buttons() & Qt::LeftButton)) {
+        moveCaret(positionAt(e->position().toPoint()), true);
+        ensureCaretVisible();
+    }
+    emit mouseMoved(e);
+}
+
+void TextView::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        dragging_ = false;
+    emit mouseReleased(e);
+}
+
+void TextView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        const int pos = positionAt(e->position().toPoint());
+        const TextLineIndex::Block b = index_.block(index_.blockOfPosition(pos));
+        const QString piece = text().mid(b.start, b.end - b.start);
+        const int offset = std::clamp(pos - b.start, 0, static_cast<int>(piece.size()));
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Word, piece);
+        finder.setPosition(offset);
+        int start = offset;
+        if (!(finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)))
+            start = std::max(0, static_cast<int>(finder.toPreviousBoundary()));
+        finder.setPosition(offset);
+        int end = static_cast<int>(finder.toNextBoundary());
+        if (end < 0)
+            end = static_cast<int>(piece.size());
+        desiredX_ = -1;
+        select(b.start + start, b.start + end);
+        dragging_ = true;
+        ensureCaretVisible();
+    }
+    emit mousePressed(e);
+}
+
+void TextView::wheelEvent(QWheelEvent* e)
+{
+    const int delta = e->angleDelta().y();
+    if (!wrap_ || delta == 0 || (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+        QAbstractScrollArea::wheelEvent(e);
+        return;
+    }
+    // Wrapped rows are walked one by one, not through the estimated scroll range.
+    wheelRemainder_ += delta;
+    const int steps = wheelRemainder_ / 120;
+    wheelRemainder_ -= steps * 120;
+    if (steps != 0)
+        setTop(advance(top_, -steps * QApplication::wheelScrollLines()));
+    e->accept();
+}
+
+// ---------------------------------------------------------------- painting
+
+void TextView::paintEvent(QPaintEvent* e)
+{
+    QPainter painter(viewport());
+    const QPalette& pal = palette();
+    painter.fillRect(e->rect(), pal.brush(QPalette::Base));
+    painter.setPen(pal.color(QPalette::Text));
+
+    // The selection looks the same with and without the focus.
+    QTextCharFormat selectionFormat;
+    selectionFormat.setBackground(pal.brush(QPalette::Active, QPalette::Highlight));
+    selectionFormat.setForeground(pal.brush(QPalette::Active, QPalette::HighlightedText));
+    const int selFrom = selStart();
+    const int selTo = selFrom + selLength();
+    const bool showCaret = hasFocus() && caretShown_;
+    const int caretBlock = showCaret ? index_.blockOfPosition(caret_) : -1;
+
+    const double left = HorizontalMargin - horizontalScrollBar()->value();
+    const int height = viewport()->height();
+    const int blocks = index_.blockCount();
+    double y = TopMargin - static_cast<double>(top_.sub) * rowHeight_;
+    int block = top_.block;
+    for (; block < blocks && y < height; ++block) {
+        const TextLineIndex::Block b = index_.block(block);
+        QTextLayout* layout = layoutFor(block);
+        const QPointF origin(left + blockOriginX(block, layout), y);
+
+        QList<QTextLayout::FormatRange> selections;
+        if (selFrom < b.end && selTo > b.start) {
+            const int from = std::max(selFrom, b.start);
+            const int to = std::min(selTo, b.end);
+            selections.append({from - b.start, to - from, selectionFormat});
+        }
+        layout->draw(&painter, origin, selections, QRectF(e->rect()));
+
+        // A selected line break shows as a narrow mark after the line.
+        if (b.lastOfLine && b.line + 1 < lineCount() && selFrom <= b.end && selTo > b.end) {
+            const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+            const double markWidth = std::max(2.0, charWidth_ / 2);
+            const double end = origin.x() + last.cursorToX(b.end - b.start);
+            const double edge = rtl_ ? end - markWidth : end;
+            painter.fillRect(QRectF(edge, origin.y() + last.y(), markWidth, rowHeight_), selectionFormat.background());
+        }
+        if (block == caretBlock)
+            layout->drawCursor(&painter, origin, std::clamp(caret_ - b.start, 0, b.end - b.start), 1);
+        y += static_cast<double>(std::max(1, layout->lineCount())) * rowHeight_;
+    }
+    pruneLayouts(top_.block - 8, block + 8);
+    if (widthGrew_) {
+        widthGrew_ = false;
+        QMetaObject::invokeMethod(this, [this] { updateScrollRanges(); requestUpdate(); }, Qt::QueuedConnection);
+    }
+}
+
+// ---------------------------------------------------------------- events
+
+void TextView::resizeEvent(QResizeEvent* e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    if (wrap_ && std::abs(wrapWidth() - lastWrapWidth_) > 0.5) {
+        const int topBlock = top_.block;
+        relayout();
+        setTop(RowPos{topBlock, 0});
+    } else {
+        updateScrollRanges();
+    }
+}
+
+void TextView::changeEvent(QEvent* e)
+{
+    QAbstractScrollArea::changeEvent(e);
+    if (e->type() == QEvent::FontChange) {
+        const int topBlock = top_.block;
+        updateMetrics();
+        measuredWidth_ = 0;
+        relayout();
+        setTop(RowPos{topBlock, 0});
+    } else if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) {
+        requestUpdate();
+    }
+}
+
+void TextView::focusInEvent(QFocusEvent* e)
+{
+    QAbstractScrollArea::focusInEvent(e);
+    restartBlink();
+    requestUpdate();
+}
+
+void TextView::focusOutEvent(QFocusEvent* e)
+{
+    QAbstractScrollArea::focusOutEvent(e);
+    blinkTimer_.stop();
+    requestUpdate();
+}
+
+void TextView::restartBlink()
+{
+    caretShown_ = true;
+    const int period = QApplication::cursorFlashTime() / 2;
+    if (hasFocus() && period > 0)
+        blinkTimer_.start(period, this);
+    else
+        blinkTimer_.stop();
+}
+
+void TextView::timerEvent(QTimerEvent* e)
+{
+    if (e->timerId() == blinkTimer_.timerId()) {
+        caretShown_ = !caretShown_;
+        requestUpdate();
+        return;
+    }
+    QAbstractScrollArea::timerEvent(e);
+}
+
+} // namespace zelmora

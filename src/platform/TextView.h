@@ -1,0 +1,176 @@
+#pragma once
+
+// The read-only text view of the main window.
+//
+// Positions are UTF-16 units of the text as loaded; lines end at CR LF, LF or
+// CR (CR LF is two units and one line end); line numbers count from 0. The
+// view lays out only the rows it shows, one QTextLayout per display block,
+// so an 8 MiB text of any shape shows at once. Lines too long for the text
+// engine are cut into display blocks (see TextLineIndex); the cuts change
+// nothing that a caller sees except the rows on screen.
+//
+// Without word wrap, lineFromChar, lineIndex, lineCount, firstVisibleLine and
+// lineScroll count the lines of the text. With word wrap on, firstVisibleLine
+// and lineScroll count display rows (as a wrapped edit control does), so that
+// "remember the first visible line, reload, scroll by it" brings the same row
+// back to the top; lineFromChar, lineIndex and lineCount still count lines.
+//
+// The view's own keys only move the caret and the selection. It never copies
+// or selects all by itself: copy() and selectAll() are called by the window.
+
+#include "TextLineIndex.h"
+#include "TextRowMap.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QString>
+
+#include <memory>
+#include <unordered_map>
+
+class QKeyEvent;
+class QMouseEvent;
+class QTextLayout;
+
+namespace zelmora {
+
+class TextView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TextView(QWidget* parent = nullptr);
+    ~TextView() override;
+
+    // Replaces the whole text (cut at maxLength() when that is set): empty
+    // selection at 0, first line at the top; emits textChanged.
+    void setText(QString text);
+    const QString& text() const;
+    void clear();
+
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
+    // 0 (the default) means no limit. A new limit leaves the current text as it is.
+    void setMaxLength(int length);
+    int maxLength() const;
+
+    int selStart() const;
+    int selLength() const;
+    // Caret at pos (clamped to the text) with an empty selection; the view
+    // does not scroll. -1 (any negative value) only clears the selection
+    // and leaves the caret where it is.
+    void setSelStart(int pos);
+    // Selects len units from selStart() (a negative len selects backwards);
+    // the caret goes to the far end and is scrolled into view.
+    void setSelLength(int len);
+    QString selText() const;
+    void selectAll();
+    void copy();
+
+    int lineCount() const;
+    int firstVisibleLine() const;
+    void lineScroll(int lines);
+    // pos < 0: the line of the selection start.
+    int lineFromChar(int pos) const;
+    // -1 for line >= lineCount() or line < -1; line -1: the caret's line.
+    int lineIndex(int line) const;
+
+    void setWordWrap(bool on);
+    bool wordWrap() const;
+    void setRightToLeftReading(bool on);
+    bool rightToLeftReading() const;
+
+    void beginUpdate();
+    void endUpdate();
+
+    // The caret end of the selection (selStart() or selStart() + selLength()).
+    int caretPosition() const;
+    // Where a caret at pos is drawn, in viewport coordinates; empty when
+    // that row is not on screen.
+    QRect positionRect(int pos) const;
+    // The position a click at point (viewport coordinates) puts the caret at.
+    int positionAt(QPoint point) const;
+
+signals:
+    void textChanged();
+    void keyReleased(QKeyEvent* e);
+    void mousePressed(QMouseEvent* e);
+    void mouseMoved(QMouseEvent* e);
+    void mouseReleased(QMouseEvent* e);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    // A display row: the row `sub` of block `block`.
+    struct RowPos {
+        int block = 0;
+        int sub = 0;
+        friend auto operator<=>(const RowPos&, const RowPos&) = default;
+    };
+
+    QTextLayout* layoutFor(int block) const;
+    void dropLayouts();
+    void pruneLayouts(int firstKept, int lastKept) const;
+    int rowsIn(int block) const;
+    RowPos advance(RowPos pos, int rows) const;
+    RowPos rowOfPosition(int pos) const;
+    int virtualRow(RowPos pos) const;
+    RowPos rowFromVirtual(int row) const;
+    int visibleRows() const;
+    double wrapWidth() const;
+    double contentWidth() const;
+    double blockOriginX(int block, const QTextLayout* layout) const;
+    int positionInRow(RowPos row, double x) const;
+    double caretX(int pos) const;
+
+    void updateMetrics();
+    void relayout();
+    void updateScrollRanges();
+    void setTop(RowPos top);
+    void ensureCaretVisible();
+    void select(int anchor, int caret);
+    void moveCaret(int pos, bool extend);
+    int nextPosition(int pos, bool word) const;
+    int previousPosition(int pos, bool word) const;
+    void requestUpdate();
+    void restartBlink();
+
+    TextLineIndex index_;
+    TextRowMap rows_;
+    int anchor_ = 0;
+    int caret_ = 0;
+    RowPos top_;
+    RowPos maxTop_;
+    int maxLength_ = 0;
+    bool readOnly_ = true;
+    bool wrap_ = false;
+    bool rtl_ = false;
+    int updateLocks_ = 0;
+    bool syncingScrollBar_ = false;
+    bool dragging_ = false;
+    double desiredX_ = -1;
+    double charWidth_ = 8;
+    int rowHeight_ = 16;
+    int wheelRemainder_ = 0;
+    double lastWrapWidth_ = 0;
+    mutable double measuredWidth_ = 0;
+    mutable bool widthGrew_ = false;
+    mutable std::unordered_map<int, std::unique_ptr<QTextLayout>> layouts_;
+    mutable long long layoutChars_ = 0;
+    QBasicTimer blinkTimer_;
+    bool caretShown_ = true;
+};
+
+} // namespace zelmora

@@ -1,0 +1,126 @@
+#include "CommonDialogs.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QWidget>
+
+namespace zelmora {
+
+namespace {
+
+DialogResponder& Responder()
+{
+    static DialogResponder responder;
+    return responder;
+}
+
+std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& request, bool save,
+                                     bool overwritePrompt)
+{
+    QFileDialog dialog(owner, request.title);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt);
+    if (!request.nameFilters.isEmpty())
+        dialog.setNameFilters(request.nameFilters);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+std::optional<QFont> RunFontDialog(QWidget* owner, const QFont& initial)
+{
+    QFontDialog dialog(initial, owner);
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    // No effects section: underline and strike-out keep their values.
+    for (QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
+        if (!group->findChildren<QCheckBox*>().isEmpty())
+            group->hide();
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedFont();
+}
+
+} // namespace
+
+ScopedDialogResponder::ScopedDialogResponder(DialogResponder responder)
+    : previous_(std::exchange(Responder(), std::move(responder)))
+{
+}
+
+ScopedDialogResponder::~ScopedDialogResponder()
+{
+    Responder() = std::move(previous_);
+}
+
+QStringList NameFiltersFromFilter(const QString& filter)
+{
+    QStringList result;
+    const QStringList parts = filter.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        const qsizetype paren = description.indexOf(u'(');
+        if (paren > 0)
+            description = description.left(paren).trimmed();
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns) {
+            pattern = pattern.trimmed();
+            if (pattern == u"*.*")
+                pattern = QStringLiteral("*");
+        }
+        result.append(description + QStringLiteral(" (") + patterns.join(u' ') + u')');
+    }
+    return result;
+}
+
+QWidget* FileDialogBase::ownerWidget() const
+{
+    return qobject_cast<QWidget*>(parent());
+}
+
+FileDialogRequest FileDialogBase::request() const
+{
+    return {title_, NameFiltersFromFilter(filter_), fileName_};
+}
+
+bool OpenDialog::execute()
+{
+    const FileDialogRequest asked = request();
+    const std::optional<QString> answer = Responder().openFile
+        ? Responder().openFile(asked)
+        : RunFileDialog(ownerWidget(), asked, false, false);
+    if (!answer)
+        return false;
+    setFileName(*answer);
+    return true;
+}
+
+bool SaveDialog::execute()
+{
+    const FileDialogRequest asked = request();
+    const std::optional<QString> answer = Responder().saveFile
+        ? Responder().saveFile(asked)
+        : RunFileDialog(ownerWidget(), asked, true, overwritePrompt_);
+    if (!answer)
+        return false;
+    setFileName(*answer);
+    return true;
+}
+
+bool FontDialog::execute()
+{
+    const std::optional<QFont> answer = Responder().font
+        ? Responder().font(font_)
+        : RunFontDialog(qobject_cast<QWidget*>(parent()), font_);
+    if (!answer)
+        return false;
+    font_ = *answer;
+    return true;
+}
+
+} // namespace zelmora

@@ -1,0 +1,105 @@
+#pragma once
+
+// The open, save and font dialogs as components of a window: each keeps its
+// settings and its last answer between uses, and execute() shows it modally
+// over its owner and tells whether the user confirmed.
+//
+// A DialogResponder set with ScopedDialogResponder answers them instead of a
+// person (tests); a hook left empty shows the real dialog.
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace zelmora {
+
+struct FileDialogRequest {
+    QString title;
+    QStringList nameFilters;  // in Qt's form: "Text Files (*.txt)"
+    QString fileName;         // the name proposed or last chosen
+};
+
+struct DialogResponder {
+    // Return the chosen path, or nothing for Cancel.
+    std::function<std::optional<QString>(const FileDialogRequest&)> openFile;
+    std::function<std::optional<QString>(const FileDialogRequest&)> saveFile;
+    // Given the font the dialog starts with; return the chosen font, or nothing for Cancel.
+    std::function<std::optional<QFont>(const QFont&)> font;
+};
+
+// Puts responder in place for its lifetime, then restores the previous one.
+class ScopedDialogResponder {
+public:
+    explicit ScopedDialogResponder(DialogResponder responder);
+    ~ScopedDialogResponder();
+    ScopedDialogResponder(const ScopedDialogResponder&) = delete;
+    ScopedDialogResponder& operator=(const ScopedDialogResponder&) = delete;
+
+private:
+    DialogResponder previous_;
+};
+
+// "Text Files (*.txt)|*.txt|All Files (*.*)|*.*" (pairs of description and
+// patterns) as Qt name filters; "*.*" means every file.
+QStringList NameFiltersFromFilter(const QString& filter);
+
+class FileDialogBase : public QObject {
+public:
+    const QString& filter() const { return filter_; }
+    void setFilter(const QString& filter) { filter_ = filter; }
+    const QString& fileName() const { return fileName_; }
+    void setFileName(const QString& fileName) { fileName_ = fileName; }
+    const QString& title() const { return title_; }
+    void setTitle(const QString& title) { title_ = title; }
+
+protected:
+    using QObject::QObject;
+    QWidget* ownerWidget() const;
+    FileDialogRequest request() const;
+
+private:
+    QString filter_;
+    QString fileName_;
+    QString title_;
+};
+
+// Asks for one existing file.
+class OpenDialog : public FileDialogBase {
+public:
+    explicit OpenDialog(QObject* owner) : FileDialogBase(owner) {}
+    bool execute();
+};
+
+// Asks for a file name to write. An existing file is replaced without a
+// question unless overwritePrompt is set.
+class SaveDialog : public FileDialogBase {
+public:
+    explicit SaveDialog(QObject* owner) : FileDialogBase(owner) {}
+    bool execute();
+    bool overwritePrompt() const { return overwritePrompt_; }
+    void setOverwritePrompt(bool on) { overwritePrompt_ = on; }
+
+private:
+    bool overwritePrompt_ = false;
+};
+
+// Asks for a font: face, style, size and script; no effects (underline,
+// strike-out), which keep their values.
+class FontDialog : public QObject {
+public:
+    explicit FontDialog(QObject* owner) : QObject(owner) {}
+    const QFont& font() const { return font_; }
+    void setFont(const QFont& font) { font_ = font; }
+    bool execute();
+
+private:
+    QFont font_;
+};
+
+} // namespace zelmora

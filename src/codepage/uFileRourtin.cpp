@@ -1,5 +1,6 @@
 #include "uFileRourtin.h"
 
+#include "AlignedBuffer.h"
 #include "ByteConverter.h"
 
 #include <cerrno>
@@ -94,7 +95,8 @@ std::optional<FileIdentity> IdentifyFile(const std::string& Name)
     struct stat st {};
     if (Name.empty() || ::stat(Name.c_str(), &st) != 0)
         return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                        S_ISREG(st.st_mode)};
 }
 
 std::optional<FileIdentity> IdentifyFile(int Fd)
@@ -102,7 +104,8 @@ std::optional<FileIdentity> IdentifyFile(int Fd)
     struct stat st {};
     if (Fd < 0 || ::fstat(Fd, &st) != 0)
         return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                        S_ISREG(st.st_mode)};
 }
 
 FileHandle OpenForReading(const std::string& Name, FileError* Error, OpenKind Kind)
@@ -318,9 +321,9 @@ ConvertResult ConvertFile(const FileHandle& Source, const FileHandle& Dest, cons
 {
     ConvertResult result;
     const ByteConverter converter(Table);
-    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[Chunk]);
+    const AlignedBuffer buffer(Chunk);
     for (;;) {
-        const std::int64_t n = ReadFull(Source, buffer.get(), Chunk, &result.Error);
+        const std::int64_t n = ReadFull(Source, buffer.Data(), Chunk, &result.Error);
         if (n < 0) {
             result.Failed = ConvertResult::Failure::Read;
             return result;
@@ -329,8 +332,8 @@ ConvertResult ConvertFile(const FileHandle& Source, const FileHandle& Dest, cons
             return result;
         const auto count = static_cast<std::size_t>(n);
         if (Convert)
-            converter.Convert(buffer.get(), count);
-        if (!WriteFile(Dest, buffer.get(), count, &result.Error)) {
+            converter.Convert(buffer.Data(), count);
+        if (!WriteFile(Dest, buffer.Data(), count, &result.Error)) {
             result.Failed = ConvertResult::Failure::Write;
             return result;
         }

@@ -57,6 +57,7 @@ bool IsSameFile(const std::string& A, const std::string& B);
 struct FileIdentity {
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
+    bool Regular = false;   // a regular file, not a device, FIFO or folder
     bool operator==(const FileIdentity&) const = default;
 };
 // Nothing when the file does not exist.

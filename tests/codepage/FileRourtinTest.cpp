@@ -82,6 +82,8 @@ TEST(FileRourtin, SameFileThroughHardAndSymbolicLinks)
     EXPECT_FALSE(IdentifyFile((dir / "missing").string()).has_value());
     FileHandle open = OpenForReading((dir / "soft").string());
     EXPECT_EQ(IdentifyFile(open.Fd()), identity);
+    EXPECT_TRUE(identity->Regular);
+    EXPECT_FALSE(IdentifyFile("/dev/null")->Regular);
 }
 
 TEST(FileRourtin, OpenDeniesSharingAndRefusesWhatIsNotAFile)

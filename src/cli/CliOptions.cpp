@@ -1,0 +1,177 @@
+#include "CliOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+
+#ifndef ZELMORA_VERSION
+#define ZELMORA_VERSION "unknown"
+#endif
+
+namespace zelmora::cli {
+namespace {
+
+constexpr const char* Description =
+    "Converts text files from a legacy Arabic code page to Windows-1256 (or UTF-8),\n"
+    "byte for byte. Reads standard input when no FILE is given or FILE is -, and\n"
+    "writes standard output unless -o, --beside or -d says otherwise.";
+
+constexpr const char* Footer = R"(Code pages: WINDOWS (0, no conversion), NAFITHA (1), SAKHR (2), ADOS (3),
+IBM (4), APTEC (5), ASMO406 (6), AWORD (7); any letter case, or the index.
+
+Examples:
+  zelmora-convert -f NAFITHA letter.txt > w_letter.txt
+  zelmora-convert -f sakhr -t utf-8 old.txt | less
+  cat old.txt | zelmora-convert -f 3 -o new.txt
+  zelmora-convert -f IBM --beside *.txt        (writes w_a.txt next to a.txt, ...)
+  zelmora-convert -f APTEC -d converted/ archive/*.dbf
+  zelmora-convert --list
+
+A file output is written to a temporary file in its folder and renamed into
+place when complete; an output that is the same file as an input is refused.
+
+Exit status: 0 all converted, 1 a file could not be converted (the others
+were), 2 usage error.)";
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+std::optional<OutputEncoding> EncodingFromName(std::string_view name)
+{
+    const std::string lower = Lower(name);
+    if (lower == "cp1256" || lower == "windows-1256")
+        return OutputEncoding::Cp1256;
+    if (lower == "utf-8" || lower == "utf8")
+        return OutputEncoding::Utf8;
+    return std::nullopt;
+}
+
+std::string ValidCodePages()
+{
+    std::string list;
+    for (std::size_t i = 0; i < CodePageNames.size(); ++i) {
+        if (!list.empty())
+            list += ", ";
+        list += std::string(CodePageNames[i]) + " (" + std::to_string(i) + ")";
+    }
+    return list;
+}
+
+// The raw arguments, before they are checked against each other.
+struct Arguments {
+    std::string From;
+    std::string To = "cp1256";
+    std::optional<std::string> Output;
+    std::optional<std::string> OutputDir;
+    bool Beside = false;
+    bool List = false;
+    std::vector<std::string> Files;
+};
+
+// Checks what CLI11 cannot: names, and which options go together. Returns the
+// reason of a usage error, or nothing.
+std::optional<std::string> Check(const Arguments& args, CliOptions& options)
+{
+    options.List = args.List;
+    if (args.List)
+        return std::nullopt;
+
+    if (args.From.empty())
+        return "which code page? Give -f/--from CODEPAGE: " + ValidCodePages();
+    const std::optional<CodePageIndex> from = CodePageFromName(args.From);
+    if (!from)
+        return "unknown code page \"" + args.From + "\"; valid code pages: " + ValidCodePages();
+    options.From = *from;
+
+    const std::optional<OutputEncoding> to = EncodingFromName(args.To);
+    if (!to)
+        return "unknown output encoding \"" + args.To + "\"; use cp1256 (or windows-1256) or utf-8";
+    options.To = *to;
+
+    if (args.Output && (args.Beside || args.OutputDir))
+        return std::string("-o/--output writes one file; it cannot be combined with ")
+               + (args.Beside ? "--beside" : "-d/--output-dir");
+    if (args.Beside && args.OutputDir)
+        return "--beside and -d/--output-dir cannot be combined";
+    if (args.Output && args.Output->empty())
+        return "-o/--output needs a file name";
+    if (args.OutputDir && args.OutputDir->empty())
+        return "-d/--output-dir needs a folder name";
+
+    options.Inputs = args.Files;
+    if (args.Beside || args.OutputDir) {
+        const char* option = args.Beside ? "--beside" : "-d/--output-dir";
+        if (options.Inputs.empty())
+            return std::string(option) + " needs at least one FILE";
+        if (std::find(options.Inputs.begin(), options.Inputs.end(), StandardStreamName) != options.Inputs.end())
+            return std::string(option) + " names each copy after its file, and standard input (-) has no name; "
+                   "use -o FILE or standard output";
+        options.Mode = args.Beside ? OutputMode::Beside : OutputMode::Directory;
+        options.OutputDir = args.OutputDir.value_or("");
+    } else {
+        options.Mode = OutputMode::Stream;
+        options.Output = args.Output.value_or("");
+        if (options.Inputs.empty())
+            options.Inputs.emplace_back(StandardStreamName);
+    }
+    return std::nullopt;
+}
+
+void UsageError(std::ostream& err, const std::string& reason)
+{
+    err << ProgramName << ": " << reason << " (see " << ProgramName << " --help)\n";
+}
+
+} // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& Out, std::ostream& Err)
+{
+    Arguments args;
+    CLI::App app(Description, std::string(ProgramName));
+    app.set_help_flag("-h,--help", "show this help and exit");
+    app.set_version_flag("--version", std::string(ProgramName) + " " + ZELMORA_VERSION, "show the version and exit");
+    app.footer(Footer);
+    app.get_formatter()->column_width(28);
+
+    app.add_option("-f,--from", args.From, "source code page: a name or its index 0-7")->type_name("CODEPAGE");
+    app.add_option("-t,--to", args.To, "cp1256 (the default, also windows-1256) or utf-8")->type_name("ENCODING");
+    app.add_option("-o,--output", args.Output, "write to FILE, not standard output (inputs joined)")
+        ->type_name("FILE");
+    app.add_flag("--beside", args.Beside, "write each copy next to its file as w_<name>");
+    app.add_option("-d,--output-dir", args.OutputDir, "write each copy into folder DIR under its own name")
+        ->type_name("DIR");
+    app.add_flag("--list", args.List, "list the code pages with their indices");
+    app.add_option("FILE", args.Files, "input files; none or - reads standard input")->type_name("");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        Out << app.help();
+        return {std::nullopt, ExitOk};
+    } catch (const CLI::CallForAllHelp&) {
+        Out << app.help();
+        return {std::nullopt, ExitOk};
+    } catch (const CLI::CallForVersion& e) {
+        Out << e.what() << '\n';
+        return {std::nullopt, ExitOk};
+    } catch (const CLI::ParseError& e) {
+        UsageError(Err, e.what());
+        return {std::nullopt, ExitUsage};
+    }
+
+    CliOptions options;
+    if (const std::optional<std::string> reason = Check(args, options)) {
+        UsageError(Err, *reason);
+        return {std::nullopt, ExitUsage};
+    }
+    return {options, ExitOk};
+}
+
+} // namespace zelmora::cli

@@ -1,0 +1,344 @@
+#include "ConversionRun.h"
+
+#include "AlignedBuffer.h"
+#include "ProgressBar.h"
+#include "Reporter.h"
+#include "Transcoder.h"
+#include "uFileRourtin.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace zelmora::cli {
+namespace {
+
+constexpr const char* StandardInputName = "standard input";
+constexpr const char* StandardOutputName = "standard output";
+
+std::string Reason(const FileError& error)
+{
+    switch (error.Errno) {
+    case ENOENT:
+        return "no such file or folder";
+    case EISDIR:
+        return "is a folder";
+    case ENOTDIR:
+        return "a part of the path is not a folder";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case ENOSPC:
+        return "no space left on the device";
+    case EPIPE:
+        return "the reader has gone (broken pipe)";
+    default:
+        return error.Message();
+    }
+}
+
+using IdentityKey = std::pair<std::uint64_t, std::uint64_t>;
+
+// Only regular files are compared: a terminal or pipe is often both input
+// and output, and a device is written directly, never replaced.
+std::optional<IdentityKey> RegularKey(const std::optional<FileIdentity>& identity)
+{
+    if (!identity || !identity->Regular)
+        return std::nullopt;
+    return IdentityKey{identity->Device, identity->Inode};
+}
+
+struct Input {
+    std::string Name;   // as given
+    bool IsStandardInput = false;
+    std::optional<IdentityKey> Key;
+
+    std::string Shown() const { return IsStandardInput ? StandardInputName : Name; }
+};
+
+class ConversionRun {
+public:
+    ConversionRun(const CliOptions& options, const StandardStreams& streams);
+    int Run();
+
+private:
+    enum class Pumped { Done, ReadFailed, WriteFailed };
+
+    int RunStream();
+    int RunEach();
+    FileHandle OpenInput(const Input& input, FileError& error) const;
+    // Reads the input to its end, converting and writing each block.
+    Pumped Pump(const FileHandle& in, const FileHandle& out, FileError& error, std::uint64_t& written);
+    std::string TargetOf(const Input& input) const;
+    const Input* InputWithKey(const std::optional<IdentityKey>& key) const;
+    std::uint64_t KnownInputBytes() const;
+
+    const CliOptions& options_;
+    StandardStreams streams_;
+    std::vector<Input> inputs_;
+    std::map<IdentityKey, std::size_t> inputByKey_;
+    Transcoder transcoder_;
+    AlignedBuffer block_;
+    std::unique_ptr<ProgressBar> bar_;
+    Reporter reporter_;
+};
+
+ConversionRun::ConversionRun(const CliOptions& options, const StandardStreams& streams)
+    : options_(options), streams_(streams), transcoder_(options.From, options.To),
+      block_(BlockSize), bar_(std::make_unique<ProgressBar>()),
+      reporter_(streams.Err)
+{
+    inputs_.reserve(options.Inputs.size());
+    for (const std::string& name : options.Inputs) {
+        Input input;
+        input.Name = name;
+        input.IsStandardInput = name == StandardStreamName;
+        input.Key = RegularKey(input.IsStandardInput ? IdentifyFile(streams.In) : IdentifyFile(name));
+        if (input.Key)
+            inputByKey_.emplace(*input.Key, inputs_.size());
+        inputs_.push_back(std::move(input));
+    }
+}
+
+int ConversionRun::Run()
+{
+    if (options_.Mode == OutputMode::Directory) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options_.OutputDir, ec)) {
+            reporter_.Error(options_.OutputDir, std::filesystem::exists(options_.OutputDir, ec)
+                                                    ? "the output folder is not a folder"
+                                                    : "the output folder does not exist");
+            return ExitUsage;
+        }
+    }
+
+    // Standard output on the same terminal would mix the text with the bar.
+    const bool textOnTerminal = options_.Mode == OutputMode::Stream && options_.Output.empty()
+                                && ::isatty(streams_.Out) == 1;
+    const std::uint64_t bytes = KnownInputBytes();
+    if (!textOnTerminal && ProgressBar::Wanted(streams_.Err, bytes, inputs_.size()))
+        bar_ = std::make_unique<ProgressBar>(streams_.Err, bytes, inputs_.size());
+    reporter_.SetProgressBar(bar_.get());
+
+    const int status = options_.Mode == OutputMode::Stream ? RunStream() : RunEach();
+    bar_->Finish();
+    return status;
+}
+
+int ConversionRun::RunStream()
+{
+    const bool toStandardOutput = options_.Output.empty();
+    const std::string outName = toStandardOutput ? StandardOutputName : options_.Output;
+
+    // An input that is the output itself: appending to it while reading it
+    // would never end (standard output), or replace it (a file).
+    std::vector<bool> refused(inputs_.size(), false);
+    const std::optional<IdentityKey> outKey
+        = RegularKey(toStandardOutput ? IdentifyFile(streams_.Out) : IdentifyFile(options_.Output));
+    bool anyRefused = false;
+    for (std::size_t i = 0; outKey && i < inputs_.size(); ++i) {
+        if (inputs_[i].Key != outKey)
+            continue;
+        refused[i] = anyRefused = true;
+        reporter_.Error(inputs_[i].Shown(), toStandardOutput
+                                                ? "refused: it is the same file as standard output"
+                                                : "refused: the output " + options_.Output
+                                                      + " is the same file; nothing written");
+    }
+    if (anyRefused && !toStandardOutput)
+        return ExitFailed;
+
+    FileError error;
+    FileHandle standardOutput;
+    OutputFile file;
+    if (toStandardOutput) {
+        if (streams_.WasClosed[1]) {
+            reporter_.Error(outName, "cannot write: it is closed");
+            return ExitFailed;
+        }
+        standardOutput = FileHandle(::dup(streams_.Out));
+        if (!standardOutput.IsOpen()) {
+            error.Errno = errno;
+            reporter_.Error(outName, "cannot write: " + Reason(error));
+            return ExitFailed;
+        }
+    } else {
+        file = OutputFile::Create(options_.Output, &error);
+        if (!file.IsOpen()) {
+            reporter_.Error(outName, "cannot create: " + Reason(error));
+            return ExitFailed;
+        }
+    }
+    const FileHandle& out = toStandardOutput ? standardOutput : file.Handle();
+
+    bool partlyRead = false;
+    for (std::size_t i = 0; i < inputs_.size(); ++i) {
+        const Input& input = inputs_[i];
+        if (refused[i])
+            continue;
+        FileHandle in = OpenInput(input, error);
+        if (!in.IsOpen()) {
+            reporter_.Error(input.Shown(), "cannot open: " + Reason(error));
+            bar_->FileDone();
+            continue;
+        }
+        std::uint64_t written = 0;
+        const Pumped pumped = Pump(in, out, error, written);
+        if (pumped == Pumped::WriteFailed) {
+            // Nothing more can reach this output.
+            reporter_.Error(outName, "cannot write: " + Reason(error));
+            return ExitFailed;
+        }
+        if (pumped == Pumped::ReadFailed) {
+            reporter_.Error(input.Shown(), "cannot read: " + Reason(error));
+            partlyRead = partlyRead || written > 0;
+        }
+        bar_->FileDone();
+    }
+
+    if (!toStandardOutput) {
+        if (partlyRead) {
+            reporter_.Error(outName, "not written: an input broke off part-way");
+            return ExitFailed;
+        }
+        if (!file.Commit(&error))
+            reporter_.Error(outName, "cannot write: " + Reason(error));
+    }
+    return reporter_.ErrorCount() == 0 ? ExitOk : ExitFailed;
+}
+
+int ConversionRun::RunEach()
+{
+    // The copies written so far, so two inputs of one name never overwrite
+    // each other's copy.
+    std::map<IdentityKey, std::string> copies;
+    FileError error;
+    for (const Input& input : inputs_) {
+        struct FileDone {
+            ProgressBar& bar;
+            ~FileDone() { bar.FileDone(); }
+        } done{*bar_};
+
+        FileHandle in = OpenInput(input, error);
+        if (!in.IsOpen()) {
+            reporter_.Error(input.Shown(), "cannot open: " + Reason(error));
+            continue;
+        }
+        const std::string target = TargetOf(input);
+        const std::optional<IdentityKey> targetKey = RegularKey(IdentifyFile(target));
+        if (const Input* same = InputWithKey(targetKey)) {
+            reporter_.Error(input.Shown(), "refused: the output " + target + " is the same file as "
+                                               + (same == &input ? "the input" : "the input " + same->Name)
+                                               + "; nothing written");
+            continue;
+        }
+        if (const auto copy = targetKey ? copies.find(*targetKey) : copies.end(); copy != copies.end()) {
+            reporter_.Error(input.Shown(), "refused: the output " + target + " already holds the copy of "
+                                               + copy->second + "; nothing written");
+            continue;
+        }
+
+        OutputFile file = OutputFile::Create(target, &error);
+        if (!file.IsOpen()) {
+            reporter_.Error(target, "cannot create: " + Reason(error));
+            continue;
+        }
+        std::uint64_t written = 0;
+        const Pumped pumped = Pump(in, file.Handle(), error, written);
+        if (pumped == Pumped::ReadFailed) {
+            reporter_.Error(input.Shown(), "cannot read: " + Reason(error));
+            continue;   // the partial copy is discarded
+        }
+        if (pumped == Pumped::WriteFailed) {
+            reporter_.Error(target, "cannot write: " + Reason(error));
+            continue;
+        }
+        if (!file.Commit(&error)) {
+            reporter_.Error(target, "cannot write: " + Reason(error));
+            continue;
+        }
+        if (const std::optional<IdentityKey> copyKey = RegularKey(IdentifyFile(target)))
+            copies.emplace(*copyKey, input.Name);
+    }
+    return reporter_.ErrorCount() == 0 ? ExitOk : ExitFailed;
+}
+
+FileHandle ConversionRun::OpenInput(const Input& input, FileError& error) const
+{
+    error = {};
+    if (!input.IsStandardInput)
+        return OpenForReading(input.Name, &error, OpenKind::AnyReadable);
+    if (streams_.WasClosed[0]) {
+        error.Errno = EBADF;
+        return {};
+    }
+    FileHandle in(::dup(streams_.In));
+    if (!in.IsOpen())
+        error.Errno = errno;
+    return in;
+}
+
+ConversionRun::Pumped ConversionRun::Pump(const FileHandle& in, const FileHandle& out, FileError& error,
+                                          std::uint64_t& written)
+{
+    for (;;) {
+        const std::int64_t n = ReadFile(in, block_.Data(), BlockSize, &error);
+        if (n < 0)
+            return Pumped::ReadFailed;
+        if (n == 0)
+            return Pumped::Done;
+        const std::span<const std::uint8_t> converted = transcoder_.Convert(block_.Data(), static_cast<std::size_t>(n));
+        if (!WriteFile(out, converted.data(), converted.size(), &error))
+            return Pumped::WriteFailed;
+        written += converted.size();
+        bar_->AddBytes(static_cast<std::uint64_t>(n));
+    }
+}
+
+std::string ConversionRun::TargetOf(const Input& input) const
+{
+    const std::filesystem::path path(input.Name);
+    if (options_.Mode == OutputMode::Beside)
+        return (path.parent_path() / ("w_" + path.filename().string())).string();
+    return (std::filesystem::path(options_.OutputDir) / path.filename()).string();
+}
+
+const Input* ConversionRun::InputWithKey(const std::optional<IdentityKey>& key) const
+{
+    if (!key)
+        return nullptr;
+    const auto found = inputByKey_.find(*key);
+    return found == inputByKey_.end() ? nullptr : &inputs_[found->second];
+}
+
+std::uint64_t ConversionRun::KnownInputBytes() const
+{
+    std::uint64_t total = 0;
+    for (const Input& input : inputs_) {
+        std::error_code ec;
+        if (!input.IsStandardInput && std::filesystem::is_regular_file(input.Name, ec)) {
+            const std::uintmax_t size = std::filesystem::file_size(input.Name, ec);
+            if (!ec)
+                total += size;
+        }
+    }
+    return total;
+}
+
+} // namespace
+
+int RunConversion(const CliOptions& Options, const StandardStreams& Streams)
+{
+    ConversionRun run(Options, Streams);
+    return run.Run();
+}
+
+} // namespace zelmora::cli

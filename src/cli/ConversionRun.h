@@ -1,0 +1,24 @@
+#pragma once
+
+#include "CliOptions.h"
+
+#include <array>
+
+namespace zelmora::cli {
+
+// The standard streams, and which of them were closed when the program
+// started (they are then held open on /dev/null so no file takes their
+// number).
+struct StandardStreams {
+    int In = 0;
+    int Out = 1;
+    int Err = 2;
+    std::array<bool, 3> WasClosed{};
+};
+
+// Converts every input as Options say, reporting each failure on Streams.Err.
+// Returns the exit status: ExitOk, ExitFailed, or ExitUsage when the output
+// folder does not exist.
+int RunConversion(const CliOptions& Options, const StandardStreams& Streams);
+
+} // namespace zelmora::cli

@@ -1,0 +1,53 @@
+#include "Transcoder.h"
+
+#include "AnsiCodePage.h"
+
+#include <cstring>
+#include <string>
+
+namespace zelmora::cli {
+namespace {
+
+ByteMap MapFor(CodePageIndex from)
+{
+    CodePageTable table{};
+    BuildCodePageTable(from, table);
+    return MakeByteMap(table);
+}
+
+} // namespace
+
+Transcoder::Transcoder(CodePageIndex From, OutputEncoding To)
+    : converter_(MapFor(From)), utf8_(To == OutputEncoding::Utf8)
+{
+    if (!utf8_)
+        return;
+    for (std::size_t source = 0; source < utf8Of_.size(); ++source) {
+        const std::uint8_t converted = converter_.Map()[source];
+        std::string text;
+        AppendAnsiAsUtf8(text, &converted, 1);
+        Utf8Sequence& sequence = utf8Of_[source];
+        std::memcpy(sequence.Bytes.data(), text.data(), text.size());
+        sequence.Length = static_cast<std::uint8_t>(text.size());
+    }
+    // A Windows-1256 character takes at most 3 bytes in UTF-8; one spare
+    // sequence lets the last one be copied whole.
+    utf8Block_.emplace(3 * BlockSize + 4);
+}
+
+std::span<const std::uint8_t> Transcoder::Convert(std::uint8_t* Block, std::size_t Count)
+{
+    if (!utf8_) {
+        converter_.Convert(Block, Count);
+        return {Block, Count};
+    }
+    std::uint8_t* out = utf8Block_->Data();
+    for (std::size_t i = 0; i < Count; ++i) {
+        const Utf8Sequence& sequence = utf8Of_[Block[i]];
+        std::memcpy(out, sequence.Bytes.data(), 4);
+        out += sequence.Length;
+    }
+    return {utf8Block_->Data(), static_cast<std::size_t>(out - utf8Block_->Data())};
+}
+
+} // namespace zelmora::cli

@@ -40,11 +40,4 @@ QSize ScaleFromDesign(QSize designSize)
     return {ScaleFromDesign(designSize.width()), ScaleFromDesign(designSize.height())};
 }
 
-QFont DesignPixelFont(const QString& family, int designPixelHeight)
-{
-    QFont font(family);
-    font.setPixelSize(std::max(1, ScaleFromDesign(designPixelHeight)));
-    return font;
-}
-
 } // namespace zelmora

@@ -3,7 +3,6 @@
 // Windows are designed at 120 pixels per inch; their sizes are scaled to the
 // screen's logical resolution when they are created.
 
-#include <QFont>
 #include <QSize>
 
 namespace zelmora {
@@ -20,8 +19,5 @@ int ScreenPixelsPerInch();
 // A design length in screen pixels.
 int ScaleFromDesign(int designPixels);
 QSize ScaleFromDesign(QSize designSize);
-
-// A font whose height is given in design pixels, scaled to the screen.
-QFont DesignPixelFont(const QString& family, int designPixelHeight);
 
 } // namespace zelmora

@@ -1,0 +1,618 @@
+#include "fMsg.h"
+
+#include "MsgButton.h"
+#include "MsgImage.h"
+#include "MsgPictures.h"
+
+#include "DesignScale.h"
+#include "DrawText.h"
+#include "LetterKey.h"
+#include "ProcessMessages.h"
+#include "Screen.h"
+#include "WindowDrag.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <array>
+#include <utility>
+
+namespace zelmora {
+
+namespace {
+
+const QColor TitleBandColor(124, 146, 190);
+const QColor TitleOutlineColor(128, 128, 128);
+const QColor FrameColor(192, 192, 192);
+const QColor HeadingColor(0, 0, 0);
+const QColor DetailColor(0, 0, 128);
+
+constexpr int WindowAlpha = 240; // of 255
+
+// Tahoma, or where it is missing the face closest to it in look and metrics.
+QFont Tahoma()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
+    return font;
+}
+
+// Button captions: English, and Arabic for boxes with MB_RIGHT. "&" marks the
+// letter shown underlined.
+struct ButtonCaption {
+    const char* name;
+    const char16_t* english;
+    const char16_t* arabic;
+};
+constexpr std::array<ButtonCaption, 8> ButtonCaptions{{
+    {"btOk", u"Ok", u"موافق"},
+    {"btCancel", u"Cancel", u"إلغاء الأمر"},
+    {"btAbort", u"&Abort", u"ان&سحاب"},
+    {"btRetry", u"&Retry", u"إ&عادة"},
+    {"btIgnore", u"&Ignore", u"ت&خطّي"},
+    {"btYes", u"&Yes", u"&نعم"},
+    {"btNo", u"&No", u"&لا"},
+    {"btHelp", u"&Help", u"&تعليمات"},
+}};
+
+// Results of Enter and Space by button set and KeyIndex (1 to 4); 0: none.
+int EnterResult(std::uint32_t flags, int keyIndex)
+{
+    if (keyIndex < 1 || keyIndex > 4)
+        return 0;
+    const std::uint32_t set = flags & 7;
+    switch (ButtonSetOf(flags)) {
+    case MsgButtonSet::Ok:
+        return std::array{IDOK, IDHELP, 0, 0}[keyIndex - 1];
+    case MsgButtonSet::OkCancel:
+        return std::array{IDOK, IDCANCEL, IDHELP, 0}[keyIndex - 1];
+    case MsgButtonSet::AbortRetryIgnore:
+        return std::array{IDABORT, IDRETRY, IDIGNORE, IDHELP}[keyIndex - 1];
+    case MsgButtonSet::YesNoCancel:
+        return std::array{IDYES, IDNO, IDCANCEL, IDHELP}[keyIndex - 1];
+    case MsgButtonSet::YesNo:
+        return std::array{IDYES, IDNO, IDHELP, set == 6 ? IDHELP : 0}[keyIndex - 1];
+    case MsgButtonSet::RetryCancel:
+        return std::array{IDRETRY, IDCANCEL, IDHELP, set == 7 ? IDHELP : 0}[keyIndex - 1];
+    }
+    return 0;
+}
+
+// Results of Alt + a letter key (by its place on the keyboard); 0: none.
+int AltLetterResult(std::uint32_t flags, char letter)
+{
+    const MsgButtonSet set = ButtonSetOf(flags);
+    const bool abortRetryIgnore = set == MsgButtonSet::AbortRetryIgnore;
+    const bool retry = abortRetryIgnore || set == MsgButtonSet::RetryCancel;
+    const bool yesNo = set == MsgButtonSet::YesNoCancel || set == MsgButtonSet::YesNo;
+    switch (letter) {
+    case 'A':
+    case 'S':
+        return abortRetryIgnore ? IDABORT : 0;
+    case 'R':
+    case 'U':
+        return retry ? IDRETRY : 0;
+    case 'I':
+    case 'O':
+        return abortRetryIgnore ? IDIGNORE : 0;
+    case 'Y':
+    case 'K':
+        return yesNo ? IDYES : 0;
+    case 'N':
+    case 'G':
+        return yesNo ? IDNO : 0;
+    case 'H':
+    case 'J':
+        return (flags & MB_HELP) ? IDHELP : 0;
+    default:
+        return 0;
+    }
+}
+
+TfrmMsg::ShowHook& ShowHookSlot()
+{
+    static TfrmMsg::ShowHook hook;
+    return hook;
+}
+
+} // namespace
+
+MsgButtonSet ButtonSetOf(std::uint32_t flags)
+{
+    if ((flags & 5) == 5)
+        return MsgButtonSet::RetryCancel;
+    if ((flags & 3) == 3)
+        return MsgButtonSet::YesNoCancel;
+    if (flags & 4)
+        return MsgButtonSet::YesNo;
+    if (flags & 2)
+        return MsgButtonSet::AbortRetryIgnore;
+    if (flags & 1)
+        return MsgButtonSet::OkCancel;
+    return MsgButtonSet::Ok;
+}
+
+TfrmMsg::TfrmMsg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("frmMsg"));
+    setWindowTitle(QStringLiteral("frmMsg"));
+    setWindowOpacity(WindowAlpha / 255.0);
+    QFont windowFont = Tahoma();
+    windowFont.setPixelSize(ScaleFromDesign(14));
+    setFont(windowFont);
+    resize(ScaleFromDesign(QSize(430, 197)));
+
+    auto image = [this](const char* name, QSize designSize, const QPixmap& picture) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QLatin1String(name));
+        label->setFixedSize(ScaleFromDesign(designSize));
+        label->setPixmap(picture);
+        label->hide();
+        return label;
+    };
+    imgInfo = image("imgInfo", {53, 53}, InfoPicture(ScaleFromDesign(QSize(53, 53))));
+    imgAsc = image("imgAsc", {52, 52}, QuestionPicture(ScaleFromDesign(QSize(52, 52))));
+    imgStop = image("imgStop", {53, 52}, StopPicture(ScaleFromDesign(QSize(53, 52))));
+    imgWarning = image("imgWarning", {53, 52}, WarningPicture(ScaleFromDesign(QSize(53, 52))));
+
+    imgIcon = new QLabel(this);
+    imgIcon->setObjectName(QStringLiteral("imgIcon"));
+    imgIcon->setFixedSize(ScaleFromDesign(QSize(53, 53)));
+    imgIcon->setAlignment(Qt::AlignCenter);
+
+    lblResult = new QLabel(QStringLiteral("0"), this);
+    lblResult->setObjectName(QStringLiteral("lblResult"));
+    lblResult->hide();
+
+    imgHelp = new MsgImage(this);
+    imgHelp->setObjectName(QStringLiteral("imgHelp"));
+    imgHelp->setFixedSize(ScaleFromDesign(QSize(16, 16)));
+    imgHelp->setPixmap(HelpPicture(imgHelp->size()));
+    imgHelp->setCursor(Qt::PointingHandCursor);
+    imgHelp->setToolTip(QStringLiteral("تعليمات"));
+    imgHelp->hide();
+
+    const QSize closeVisible = ScaleFromDesign(QSize(40, 26));
+    btClose = new MsgImage(this);
+    btClose->setObjectName(QStringLiteral("btClose"));
+    btClose->setFixedSize(closeVisible);
+    img_Close = image("img_Close", {43, 33},
+                      ClosePicture(ScaleFromDesign(QSize(43, 33)), closeVisible, false));
+    img_Close_L = image("img_Close_L", {43, 32},
+                        ClosePicture(ScaleFromDesign(QSize(43, 32)), closeVisible, true));
+    btClose->setPixmap(img_Close->pixmap());
+
+    auto button = [this](const char* name, QSize designSize) {
+        auto* b = new MsgButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setFixedSize(ScaleFromDesign(designSize));
+        b->setFocusPolicy(Qt::TabFocus);
+        b->installEventFilter(this);
+        b->hide();
+        connect(b, &QPushButton::clicked, this, [this, b] { btClick(b); });
+        return b;
+    };
+    btHelp = button("btHelp", {98, 32});
+    btYes = button("btYes", {98, 33});
+    btOk = button("btOk", {98, 32});
+    btNo = button("btNo", {98, 33});
+    btCancel = button("btCancel", {98, 33});
+    btAbort = button("btAbort", {98, 32});
+    btRetry = button("btRetry", {98, 33});
+    btIgnore = button("btIgnore", {99, 33});
+
+    connect(imgHelp, &MsgImage::clicked, this, [this] { btClick(imgHelp); });
+    connect(btClose, &MsgImage::clicked, this, [this] { btClick(btClose); });
+    connect(btClose, &MsgImage::mouseEntered, this, [this] { btCloseMouseEnter(); });
+    connect(btClose, &MsgImage::mouseLeft, this, [this] { btCloseMouseLeave(); });
+}
+
+TfrmMsg::~TfrmMsg() = default;
+
+TfrmMsg::ShowHook TfrmMsg::SetShowHook(ShowHook hook)
+{
+    return std::exchange(ShowHookSlot(), std::move(hook));
+}
+
+std::vector<QPushButton*> TfrmMsg::ButtonOrder() const
+{
+    switch (ButtonSetOf(Flags)) {
+    case MsgButtonSet::Ok:
+        return {btOk};
+    case MsgButtonSet::OkCancel:
+        return {btOk, btCancel};
+    case MsgButtonSet::AbortRetryIgnore:
+        return {btAbort, btRetry, btIgnore};
+    case MsgButtonSet::YesNoCancel:
+        return {btYes, btNo, btCancel};
+    case MsgButtonSet::YesNo:
+        return {btYes, btNo};
+    case MsgButtonSet::RetryCancel:
+        return {btRetry, btCancel};
+    }
+    return {btOk};
+}
+
+std::vector<QPushButton*> TfrmMsg::ButtonRow() const
+{
+    std::vector<QPushButton*> row = ButtonOrder();
+    if (Flags & MB_RIGHT)
+        std::reverse(row.begin(), row.end());
+    return row;
+}
+
+unsigned TfrmMsg::TextFormat() const
+{
+    unsigned format = 0;
+    if (Flags & MB_RIGHT)
+        format |= DT_RIGHT;
+    if (Flags & MB_RTLREADING)
+        format |= DT_RTLREADING;
+    return format;
+}
+
+void TfrmMsg::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+    if (ShowHookSlot()) {
+        QTimer::singleShot(0, this, [this] {
+            if (ShowHook hook = ShowHookSlot(); hook && isVisible())
+                hook(*this);
+        });
+    }
+}
+
+// The show-time layout: message parts, icon, captions, keyboard selection,
+// then the size that fits the text and the button row.
+void TfrmMsg::FormShow()
+{
+    if (FLaidOut)
+        return;
+    FLaidOut = true;
+
+    imgIcon->move(8, 35);
+
+    FMessageFont = QFont(QStringLiteral("Arial"));
+    FMessageFont.setBold(true);
+    FMessageFont.setPointSize((Flags & MB_RTLREADING) ? 12 : 10);
+
+    ResultId = 0;
+    if (BackColor.isValid())
+        FColor = BackColor;
+
+    if (const qsizetype bar = MessageText.indexOf(u'|'); bar >= 0) {
+        MsgHeading = MessageText.left(bar);
+        MsgDetail = MessageText.mid(bar + 1);
+    } else {
+        MsgHeading = MessageText;
+        MsgDetail.clear();
+    }
+
+    const QLabel* picture = nullptr;
+    if (Flags & 0x40)
+        picture = imgInfo;
+    else if ((Flags & 0x30) == 0x30)
+        picture = imgWarning;
+    else if (Flags & 0x20)
+        picture = imgAsc;
+    else if (Flags & 0x10)
+        picture = imgStop;
+    if (picture) {
+        imgIcon->setPixmap(picture->pixmap());
+        imgIcon->show();
+    } else {
+        imgIcon->hide();
+    }
+
+    const bool arabic = Flags & MB_RIGHT;
+    for (const ButtonCaption& caption : ButtonCaptions) {
+        auto* b = findChild<MsgButton*>(QLatin1String(caption.name), Qt::FindDirectChildrenOnly);
+        b->hide();
+        b->SetCaption(QString::fromUtf16(arabic ? caption.arabic : caption.english));
+    }
+    imgHelp->hide();
+
+    KeyIndex = 1;
+    if ((Flags & MB_DEFBUTTON4) == MB_DEFBUTTON4)
+        KeyIndex = 4;
+    else if (Flags & MB_DEFBUTTON2)
+        KeyIndex = 2;
+    else if (Flags & MB_DEFBUTTON3)
+        KeyIndex = 3;
+
+    // Widen (never narrow) the window to the widest line, measured bold.
+    for (const QString* part : {&MsgHeading, &MsgDetail}) {
+        QString lines = *part;
+        lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+        for (const QString& line : lines.split(u'\n')) {
+            const int lineWidth = TextWidth(FMessageFont, line);
+            if (lineWidth > width() - 120)
+                resize(lineWidth + 120, height());
+        }
+    }
+
+    const int y = DrawMessage(nullptr);
+    resize(width(), y + 40);
+    LayoutButtons(y);
+
+    if (FCentredOnShow) {
+        const QRect work = ScreenWorkArea();
+        move(work.left() + (work.width() - width()) / 2, work.top() + (work.height() - height()) / 2);
+    }
+    FocusKeyIndex();
+}
+
+// Measures (painter null) or draws the heading and the detail; returns the
+// height of the content area.
+int TfrmMsg::DrawMessage(QPainter* painter)
+{
+    const unsigned format = TextFormat() | (painter ? 0u : DT_CALCRECT);
+    QFont font = FMessageFont;
+    font.setBold(false);
+
+    auto part = [&](const QString& text, QRect rect, const QColor& color) {
+        if (!painter)
+            return MeasureText(font, text, rect, format);
+        painter->setFont(font);
+        painter->setPen(color);
+        return DrawTextEx(*painter, text, rect, format);
+    };
+
+    int y = 20;
+    if (!MsgHeading.isEmpty()) {
+        const int h = part(MsgHeading, RectLTRB(55, y + 18, width() - 20, height()), HeadingColor);
+        y += h + 15;
+    }
+    if (!MsgDetail.isEmpty()) {
+        const int h = part(MsgDetail, RectLTRB(70, y + 10, width() - 20, height()), DetailColor);
+        y += h;
+    }
+    y += 20;
+    const bool iconShown = !imgIcon->isHidden();
+    if (iconShown && y < 90)
+        y = 90;
+    if (!iconShown && y < 70)
+        y = 70;
+    return y;
+}
+
+// Places and shows the button row below a content area of height y.
+void TfrmMsg::LayoutButtons(int y)
+{
+    const int w = btCancel->width();
+    for (MsgButton* b : {btHelp, btYes, btOk, btNo, btCancel, btAbort, btRetry, btIgnore}) {
+        b->move(b->x(), y + 5);
+        b->setDefault(false);
+    }
+    if (Flags & MB_HELP) {
+        imgHelp->move(5, y + 5);
+        imgHelp->show();
+    }
+
+    const std::vector<QPushButton*> row = ButtonRow();
+    const int n = static_cast<int>(row.size());
+    for (QPushButton* b : row)
+        b->show();
+    ButtonCount = n;
+
+    const int needed = n * w + (n - 1) * 5 + 20 * n;
+    if (needed > width())
+        resize(needed, height());
+
+    int x = (width() - (n * w + (n - 1) * 5)) / 2;
+    for (QPushButton* b : row) {
+        b->move(x, b->y());
+        x += w + 5;
+    }
+
+    if (ButtonSetOf(Flags) == MsgButtonSet::YesNoCancel) {
+        if (Flags & MB_DEFBUTTON2)
+            btNo->setDefault(true);
+        if (Flags & MB_DEFBUTTON3)
+            btCancel->setDefault(true);
+        const QStringList captions = SplitCaptionList();
+        const std::array<MsgButton*, 3> targets{btYes, btNo, btCancel};
+        for (qsizetype i = 0; i < captions.size() && i < 3; ++i)
+            targets[static_cast<std::size_t>(i)]->SetCaption(captions.at(i));
+    }
+}
+
+// "a, b ,c" gives a, b, c; an empty item before a comma stays, an empty last
+// item does not.
+QStringList TfrmMsg::SplitCaptionList() const
+{
+    QStringList items = YesNoCancelCaptions.split(u',');
+    for (QString& item : items)
+        item = item.trimmed();
+    if (!items.isEmpty() && items.constLast().isEmpty())
+        items.removeLast();
+    return items;
+}
+
+void TfrmMsg::paintEvent(QPaintEvent*)
+{
+    FormPaint();
+}
+
+void TfrmMsg::FormPaint()
+{
+    QPainter painter(this);
+    DrawTitleBar(painter);
+    DrawMessage(&painter);
+    painter.setPen(FrameColor);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(0, 0, width() - 1, height() - 1);
+}
+
+void TfrmMsg::DrawTitleBar(QPainter& painter)
+{
+    if (windowTitle() != CaptionText)
+        setWindowTitle(CaptionText);
+    painter.fillRect(rect(), FColor);
+    painter.setPen(TitleOutlineColor);
+    painter.setBrush(TitleBandColor);
+    painter.drawRect(0, 0, width() - 1, 28 - 1);
+    if (CaptionText.isEmpty())
+        return;
+    QFont font = Tahoma();
+    font.setPointSize(11);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    QRect band = RectLTRB(10, 3, width() - 31, 20);
+    DrawTextEx(painter, CaptionText, band, TextFormat());
+}
+
+void TfrmMsg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    btClose->move(width() - btClose->width() - 5, 1);
+}
+
+void TfrmMsg::btClick(QObject* sender)
+{
+    const QString name = sender->objectName();
+    int id = ResultId;
+    if (name == u"btOk")
+        id = IDOK;
+    else if (name == u"btCancel")
+        id = IDCANCEL;
+    else if (name == u"btAbort")
+        id = IDABORT;
+    else if (name == u"btRetry")
+        id = IDRETRY;
+    else if (name == u"btIgnore")
+        id = IDIGNORE;
+    else if (name == u"btYes")
+        id = IDYES;
+    else if (name == u"btNo")
+        id = IDNO;
+    else if (name == u"btHelp" || name == u"imgHelp")
+        id = IDHELP;
+    else if (name == u"btClose")
+        id = ButtonSetOf(Flags) == MsgButtonSet::YesNo ? IDNO : IDCANCEL;
+    SetResult(id);
+}
+
+// Records the result and closes the window, except for Help.
+void TfrmMsg::SetResult(int id)
+{
+    ResultId = id;
+    lblResult->setText(QString::number(id));
+    if (id != IDHELP)
+        close();
+}
+
+// The keyboard focus shows the keyboard selection: the KeyIndex-th button of
+// the set, or no button when KeyIndex points past the row.
+void TfrmMsg::FocusKeyIndex()
+{
+    const std::vector<QPushButton*> order = ButtonOrder();
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    if (KeyIndex >= 1 && KeyIndex <= static_cast<int>(order.size()))
+        order[static_cast<std::size_t>(KeyIndex - 1)]->setFocus(Qt::TabFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmMsg::keyPressEvent(QKeyEvent* event)
+{
+    FormKeyDown(event);
+}
+
+// Every key press reaches this handler first, whichever control has the
+// focus; the buttons never act on keys themselves.
+bool TfrmMsg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched != this) {
+        FormKeyDown(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmMsg::FormKeyDown(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        if (Flags & 1) {
+            lblResult->setText(QString::number(IDCANCEL));
+            close();
+        }
+        return;
+    }
+    if (key == Qt::Key_Left || key == Qt::Key_Up) {
+        if (--KeyIndex < 1)
+            KeyIndex = ButtonCount;
+        FocusKeyIndex();
+        ProcessMessages();
+        return;
+    }
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Right || key == Qt::Key_Down) {
+        if (++KeyIndex > ButtonCount)
+            KeyIndex = 1;
+        FocusKeyIndex();
+        ProcessMessages();
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        if (const int id = EnterResult(Flags, KeyIndex))
+            ResultId = id;
+        SetResult(ResultId);
+        return;
+    }
+    if (event->modifiers() & Qt::AltModifier) {
+        if (const int id = AltLetterResult(Flags, LetterKey(*event)))
+            SetResult(id);
+    }
+}
+
+void TfrmMsg::mousePressEvent(QMouseEvent* event)
+{
+    FormMouseDown(event);
+}
+
+// A press on the window's own surface (not on a control) drags the window.
+void TfrmMsg::FormMouseDown(QMouseEvent* event)
+{
+    if (!childAt(event->position().toPoint()))
+        StartWindowDrag(this, event->globalPosition().toPoint());
+}
+
+void TfrmMsg::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+// Closing only ends the modal loop; the caller reads lblResult.
+void TfrmMsg::FormClose() {}
+
+void TfrmMsg::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TfrmMsg::FormActivate()
+{
+    ProcessMessages();
+}
+
+void TfrmMsg::btCloseMouseEnter()
+{
+    btClose->setPixmap(img_Close_L->pixmap());
+}
+
+void TfrmMsg::btCloseMouseLeave()
+{
+    btClose->setPixmap(img_Close->pixmap());
+}
+
+} // namespace zelmora

@@ -1,0 +1,134 @@
+#include "uMsgBox.h"
+
+#include "fMsg.h"
+
+#include "Beep.h"
+#include "Screen.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+
+#include <memory>
+#include <stdexcept>
+
+namespace zelmora {
+
+namespace {
+
+constexpr std::uint32_t InfoFlags = MB_ICONINFORMATION;
+constexpr std::uint32_t InfoRtlFlags = MB_RTLREADING | MB_RIGHT | MB_ICONINFORMATION;
+constexpr std::uint32_t WarningFlags = MB_ICONWARNING;
+constexpr std::uint32_t WarningRtlFlags = MB_RTLREADING | MB_RIGHT | MB_ICONWARNING;
+
+// The current window is created into frmMsg and released with it.
+struct CurrentWindow {
+    std::unique_ptr<TfrmMsg> form = std::make_unique<TfrmMsg>();
+    CurrentWindow() { frmMsg = form.get(); }
+    ~CurrentWindow() { frmMsg = nullptr; }
+    CurrentWindow(const CurrentWindow&) = delete;
+    CurrentWindow& operator=(const CurrentWindow&) = delete;
+};
+
+void Fill(TfrmMsg& form, const QString& text, const QString& caption, std::uint32_t flags)
+{
+    form.CaptionText = caption;
+    form.Flags = flags;
+    form.MessageText = text;
+    if (MsgBoxColor.isValid())
+        form.BackColor = MsgBoxColor;
+}
+
+// The result the window left in lblResult; a text that is not a decimal
+// integer fails the call.
+int ReadResult(const TfrmMsg& form)
+{
+    bool ok = false;
+    const int result = form.lblResult->text().toInt(&ok);
+    if (!ok)
+        throw std::invalid_argument("the message window left no result");
+    return result;
+}
+
+void BringApplicationToFront()
+{
+    if (QWidget* active = QApplication::activeWindow()) {
+        active->raise();
+        active->activateWindow();
+    }
+}
+
+int Info(const QString& text, std::uint32_t flags)
+{
+    try {
+        CurrentWindow current;
+        TfrmMsg& form = *current.form;
+        Fill(form, text, QGuiApplication::applicationDisplayName(), flags);
+        const QRect screen = ScreenRect();
+        form.move((screen.width() - form.width()) / 2, (screen.height() - form.height()) / 2);
+        form.exec();
+        return ReadResult(form);
+    } catch (...) {
+        return 0;
+    }
+}
+
+} // namespace
+
+int MsgBox(QWidget* /*owner*/, const QString& text, const QString& caption, std::uint32_t flags)
+{
+    try {
+        CurrentWindow current;
+        TfrmMsg& form = *current.form;
+        Fill(form, text, caption, flags);
+
+        if (MsgBoxLeft <= 0) {
+            form.SetCentredOnShow(true);
+        } else {
+            // Placed with the window's design size, kept on the screen.
+            const QRect screen = ScreenRect();
+            if (screen.width() < form.width() + MsgBoxLeft)
+                MsgBoxLeft = screen.width() - form.width() - 5;
+            if (MsgBoxLeft < 0)
+                MsgBoxLeft = 5;
+            if (screen.height() < form.height() + MsgBoxTop)
+                MsgBoxTop = screen.height() - form.height() - 5;
+            if (MsgBoxTop < 0)
+                MsgBoxTop = 5;
+            form.move(MsgBoxLeft, MsgBoxTop);
+        }
+
+        BringApplicationToFront();
+        form.exec();
+        const int result = ReadResult(form);
+        MsgBoxLeft = -1;
+        MsgBoxTop = -1;
+        return result;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int MsgInfo(const QString& text)
+{
+    return Info(text, InfoFlags);
+}
+
+int MsgInfoRtl(const QString& text)
+{
+    return Info(text, InfoRtlFlags);
+}
+
+int MsgWarning(const QString& text)
+{
+    Beep();
+    return MsgBox(QApplication::activeWindow(), text, QStringLiteral("Warning"), WarningFlags);
+}
+
+int MsgWarningRtl(const QString& text)
+{
+    Beep();
+    return MsgBox(QApplication::activeWindow(), text, QStringLiteral("تنبيه"), WarningRtlFlags);
+}
+
+} // namespace zelmora

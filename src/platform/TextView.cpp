@@ -58,7 +58,8 @@ TextView::TextView(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (syncingScrollBar_)
             return;
-        top_ = std::min(rowFromVirtual(value), maxTop_);
+        // The estimated rows may end before the real ones: the end of the bar is the end of the text.
+        top_ = value >= verticalScrollBar()->maximum() ? maxTop_ : std::min(rowFromVirtual(value), maxTop_);
         requestUpdate();
     });
     index_.build(QString());
@@ -347,9 +348,13 @@ QTextLayout* TextView::layoutFor(int block) const
     // from its content or the window's layout direction: the user chooses
     // how the converted text reads.
     option.setTextDirection(rtl_ ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setAlignment(Qt::AlignAbsolute | (rtl_ && wrap_ ? Qt::AlignRight : Qt::AlignLeft));
+    // The view places each line itself, right-to-left ones against the right edge.
+    option.setAlignment(Qt::AlignAbsolute | Qt::AlignLeft);
     option.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setTabStopDistance(8 * charWidth_);
+    // Trailing spaces count in a line's width; without them a click on a
+    // right-to-left line lands a pixel or two away from where the caret is drawn.
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
     layout->beginLayout();
@@ -359,7 +364,8 @@ QTextLayout* TextView::layoutFor(int block) const
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        line.setPosition(QPointF(0, row * rowHeight_));
+        const double x = wrap_ && rtl_ ? std::max(0.0, width - line.naturalTextWidth()) : 0.0;
+        line.setPosition(QPointF(x, row * rowHeight_));
     }
     layout->endLayout();
     if (!wrap_ && layout->lineCount() > 0) {
@@ -722,16 +728,24 @@ void TextView::mousePressEvent(QMouseEvent* e)
 void TextView::mouseMoveEvent(QMouseEvent* e)
 {
     if (dragging_ && (e->buttons() & Qt::LeftButton)) {
-        moveCaret(positionAt(e->position().toPoint()), true);
+        dragPoint_ = e->position().toPoint();
+        moveCaret(positionAt(dragPoint_), true);
         ensureCaretVisible();
+        // Above or below the view the selection goes on growing by itself.
+        if (dragPoint_.y() < 0 || dragPoint_.y() >= viewport()->height())
+            dragTimer_.start(50, this);
+        else
+            dragTimer_.stop();
     }
     emit mouseMoved(e);
 }
 
 void TextView::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton)
+    if (e->button() == Qt::LeftButton) {
         dragging_ = false;
+        dragTimer_.stop();
+    }
     emit mouseReleased(e);
 }
 
@@ -884,6 +898,16 @@ void TextView::restartBlink()
 
 void TextView::timerEvent(QTimerEvent* e)
 {
+    if (e->timerId() == dragTimer_.timerId()) {
+        if (!dragging_ || !(QApplication::mouseButtons() & Qt::LeftButton)) {
+            dragTimer_.stop();
+            return;
+        }
+        setTop(advance(top_, dragPoint_.y() < 0 ? -1 : 1));
+        moveCaret(positionAt(dragPoint_), true);
+        ensureCaretVisible();
+        return;
+    }
     if (e->timerId() == blinkTimer_.timerId()) {
         caretShown_ = !caretShown_;
         requestUpdate();

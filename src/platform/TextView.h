@@ -23,6 +23,8 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -170,6 +172,8 @@ private:
     mutable std::unordered_map<int, std::unique_ptr<QTextLayout>> layouts_;
     mutable long long layoutChars_ = 0;
     QBasicTimer blinkTimer_;
+    QBasicTimer dragTimer_;
+    QPoint dragPoint_;
     bool caretShown_ = true;
 };
 

@@ -88,10 +88,23 @@ std::vector<PositionCase> PositionCases()
     };
 }
 
+struct ViewMode {
+    const char* name;
+    bool wrap;
+    bool rtl;
+};
+
+const ViewMode ViewModes[] = {
+    {"no wrap", false, false}, {"word wrap", true, false}, {"right to left", false, true}, {"right to left, wrapped", true, true}};
+
 TEST_F(TextViewTest, PositionsLinesAndSelectionsFollowTheTextAsLoaded)
 {
+    for (const ViewMode& mode : ViewModes)
     for (const PositionCase& c : PositionCases()) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(mode.name);
+        view->setWordWrap(mode.wrap);
+        view->setRightToLeftReading(mode.rtl);
         view->setText(c.text);
         ASSERT_EQ(view->text(), c.text);
         const int lines = static_cast<int>(c.lineStarts.size());
@@ -205,6 +218,36 @@ TEST_F(TextViewTest, LongLinesAreCutAtSpacesAndNeverBeforeAMark)
         }
         EXPECT_EQ(expectedStart, line.size());
         EXPECT_EQ(index.lineCount(), 1);
+    }
+}
+
+TEST_F(TextViewTest, AClickWhereAPositionIsDrawnPutsTheCaretThere)
+{
+    // Latin words, so that every position inside a word is drawn in one place
+    // whatever the reading order; one long line among short ones.
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("line%1 with some words\r\n").arg(i);
+    text += Words(3000) + QStringLiteral("\nlast");
+    for (const ViewMode& mode : ViewModes) {
+        SCOPED_TRACE(mode.name);
+        view->setWordWrap(mode.wrap);
+        view->setRightToLeftReading(mode.rtl);
+        view->setText(text);
+        for (int scroll : {0, 20, 200}) {
+            view->lineScroll(scroll);
+            int checked = 0;
+            for (int pos = 1; pos < text.size(); pos += 7) {
+                if (!text.at(pos - 1).isLetterOrNumber() || !text.at(pos).isLetterOrNumber())
+                    continue;
+                const QRect r = view->positionRect(pos);
+                if (r.isEmpty() || r.x() < 0 || r.x() >= view->viewport()->width())
+                    continue;
+                ++checked;
+                ASSERT_EQ(view->positionAt(QPoint(r.x(), r.center().y())), pos) << "scroll " << scroll;
+            }
+            EXPECT_GT(checked, 20) << "scroll " << scroll;
+        }
     }
 }
 
@@ -401,6 +444,54 @@ TEST_F(TextViewTest, KeysMoveAndExtendTheSelection)
     QTest::keyClick(view, Qt::Key_PageDown);
     EXPECT_GT(view->selStart(), 0);
     EXPECT_EQ(view->selLength(), 0);
+}
+
+TEST_F(TextViewTest, WithWordWrapTheArrowsMoveByDisplayRows)
+{
+    const QString text = QStringLiteral("short\n") + Words(400) + QStringLiteral("\nend");
+    view->setWordWrap(true);
+    view->setText(text);
+    view->setFocus();
+    view->setSelStart(view->lineIndex(1));
+
+    // Down stays in the long line, one row further, near the same column.
+    const QRect first = view->positionRect(view->selStart());
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->lineFromChar(view->selStart()), 1);
+    const QRect second = view->positionRect(view->selStart());
+    EXPECT_EQ(second.y(), first.y() + first.height());
+    EXPECT_NEAR(second.x(), first.x(), 10);
+
+    // End stops at the end of that row, not of the line.
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(view->positionRect(view->selStart()).y(), second.y());
+    EXPECT_LT(view->selStart(), view->lineIndex(2) - 2);
+
+    // Paging through the wrapped line keeps the caret on screen.
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(view, Qt::Key_PageDown);
+        EXPECT_FALSE(view->positionRect(view->selStart()).isEmpty());
+    }
+    EXPECT_GT(view->firstVisibleLine(), 0);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_FALSE(view->positionRect(int(text.size())).isEmpty());
+    view->setWordWrap(false);
+}
+
+TEST_F(TextViewTest, InRightToLeftReadingTheLeftArrowMovesForward)
+{
+    view->setText(ArabicFromAnsi(ArabicBytes));
+    view->setRightToLeftReading(true);
+    view->setFocus();
+    view->setSelStart(0);
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ(view->selStart(), 1);
+    QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(view->selStart(), 1);
+    EXPECT_EQ(view->selLength(), 1);
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(view->selStart(), 0);
 }
 
 TEST_F(TextViewTest, CopyAndSelectAllKeysDoNothingByThemselves)

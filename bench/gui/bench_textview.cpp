@@ -5,7 +5,8 @@
 // and off, and a second load of the same length (a code page switch); then
 // the peak memory of the process.
 //
-// Usage: bench_textview [lines|single|unspaced]...   (default: lines single)
+// Usage: bench_textview [lines|single|unspaced|breaks]...   (default: lines single)
+//   unspaced: one line of letters without spaces; breaks: only line ends.
 
 #include "AnsiCodePage.h"
 #include "TextView.h"
@@ -34,7 +35,7 @@ const std::vector<std::uint8_t> Letters = {
     0xC7, 0xC8, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD8,
     0xD9, 0xDA, 0xDB, 0xDD, 0xDE, 0xDF, 0xE1, 0xE3, 0xE4, 0xE5, 0xE6, 0xEC, 0xED, 0xC9, 0xC1, 0xC3};
 
-enum class Shape { Lines, Single, Unspaced };
+enum class Shape { Lines, Single, Unspaced, Breaks };
 
 // Words of 2 to 8 letters; CR LF after every 78 characters for Lines.
 std::vector<std::uint8_t> MakeBytes(Shape shape, unsigned seed)
@@ -42,6 +43,16 @@ std::vector<std::uint8_t> MakeBytes(Shape shape, unsigned seed)
     std::mt19937 random(seed);
     std::vector<std::uint8_t> bytes;
     bytes.reserve(TextLength);
+    if (shape == Shape::Breaks) {
+        // Nothing but line ends: LF, CR LF and CR mixed.
+        const char* ends[] = {"\n", "\r\n", "\r"};
+        while (static_cast<int>(bytes.size()) < TextLength) {
+            for (const char* c = ends[random() % 3]; *c; ++c)
+                bytes.push_back(static_cast<std::uint8_t>(*c));
+        }
+        bytes.resize(TextLength);
+        return bytes;
+    }
     int column = 0;
     int word = 0;
     int wordLength = 3;
@@ -105,7 +116,10 @@ double Time(zelmora::TextView& view, const std::function<void()>& step)
 
 void Run(Shape shape, zelmora::TextView& view)
 {
-    const char* name = shape == Shape::Lines ? "lines" : shape == Shape::Single ? "single" : "unspaced";
+    const char* name = shape == Shape::Lines    ? "lines"
+                       : shape == Shape::Single ? "single"
+                       : shape == Shape::Breaks ? "breaks"
+                                                : "unspaced";
     QString text = Decode(MakeBytes(shape, 1));
     QString other = Decode(MakeBytes(shape, 2));  // the same shape in other letters
 
@@ -176,7 +190,10 @@ int main(int argc, char** argv)
     std::vector<Shape> shapes;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        shapes.push_back(arg == "single" ? Shape::Single : arg == "unspaced" ? Shape::Unspaced : Shape::Lines);
+        shapes.push_back(arg == "single"     ? Shape::Single
+                         : arg == "unspaced" ? Shape::Unspaced
+                         : arg == "breaks"   ? Shape::Breaks
+                                             : Shape::Lines);
     }
     if (shapes.empty())
         shapes = {Shape::Lines, Shape::Single};

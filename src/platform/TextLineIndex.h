@@ -52,6 +52,27 @@ public:
     int blockOfPosition(int pos) const;
     int longestBlockLength() const { return longestBlock_; }
 
+    // Calls f(length) for every block in order; faster than block() in a loop.
+    template <typename F>
+    void forEachBlockLength(F f) const
+    {
+        auto next = longLines_.begin();
+        const int lines = lineCount();
+        for (int line = 0; line < lines; ++line) {
+            if (next != longLines_.end() && next->line == line) {
+                int from = lineStarts_[line];
+                for (int cut : next->cuts) {
+                    f(cut - from);
+                    from = cut;
+                }
+                f(lineEnd(line) - from);
+                ++next;
+            } else {
+                f(lineEnd(line) - lineStarts_[line]);
+            }
+        }
+    }
+
 private:
     struct LongLine {
         int line = 0;

@@ -15,21 +15,22 @@ void TextRowMap::reset(const TextLineIndex* index, bool wrap, double charWidth, 
         rowCount_ = blocks;
         return;
     }
-    charsPerRow_ = std::max(1.0, std::floor(wrapWidth / std::max(1.0, charWidth)));
+    charsPerRow_ = std::max(1, static_cast<int>(std::floor(wrapWidth / std::max(1.0, charWidth))));
     groupStarts_.reserve(static_cast<std::size_t>(blocks / GroupSize + 2));
     int rows = 0;
-    for (int b = 0; b < blocks; ++b) {
-        if (b % GroupSize == 0)
+    int block = 0;
+    index_->forEachBlockLength([&](int length) {
+        if (block++ % GroupSize == 0)
             groupStarts_.push_back(rows);
-        rows += rowsOf(b);
-    }
+        rows += rowsOfLength(length);
+    });
     groupStarts_.push_back(rows);
     rowCount_ = rows;
 }
 
 int TextRowMap::rowsOfLength(int length) const
 {
-    return std::max(1, static_cast<int>(std::ceil(length / charsPerRow_)));
+    return length <= charsPerRow_ ? 1 : (length + charsPerRow_ - 1) / charsPerRow_;
 }
 
 int TextRowMap::rowsOf(int block) const

@@ -32,7 +32,7 @@ private:
 
     const TextLineIndex* index_ = nullptr;
     bool wrap_ = false;
-    double charsPerRow_ = 1;
+    int charsPerRow_ = 1;
     std::vector<int> groupStarts_;  // rows before each group of GroupSize blocks
     int rowCount_ = 1;
 };

@@ -55,6 +55,9 @@ TextView::TextView(QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The horizontal bar shows which part of the rows is on screen, left
+    // to right, also in a right-to-left window (the rows are not mirrored).
+    horizontalScrollBar()->setLayoutDirection(Qt::LeftToRight);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (syncingScrollBar_)
             return;

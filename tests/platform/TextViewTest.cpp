@@ -270,6 +270,19 @@ TEST_F(TextViewTest, RightToLeftReadingLeavesTheWindowDirectionAlone)
     EXPECT_FALSE(view->rightToLeftReading());
     EXPECT_EQ(window->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(view->text(), ArabicFromAnsi(ArabicBytes));
+
+    // In a right-to-left window, left-to-right reading still starts a long
+    // line at the left, with the horizontal bar at its start.
+    view->setText(Words(100));
+    EXPECT_LT(view->positionRect(0).x(), 10);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+    EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
+    view->setSelStart(590);
+    view->setSelLength(1);
+    EXPECT_GT(view->horizontalScrollBar()->value(), 0);
+    EXPECT_FALSE(view->positionRect(591).isEmpty());
+    EXPECT_GE(view->positionRect(591).x(), 0);
+    EXPECT_LT(view->positionRect(591).x(), view->viewport()->width());
 }
 
 TEST_F(TextViewTest, MaxLengthCutsTheTextThatIsSet)

@@ -72,7 +72,7 @@ TEST(CliConvert, Utf8OutputDecodesTheConvertedBytesAsWindows1256)
 TEST(CliConvert, LargeFilesMatchTheTableForEveryCodePage)
 {
     TempDir dir;
-    const std::vector<std::uint8_t> source = RandomBytes((1 << 20) + 12345);
+    const std::vector<std::uint8_t> source = RandomBytes((3 << 17) + 12345);   // over three read blocks
     WriteBytes(dir / "in.bin", source);
     for (zelmora::CodePageIndex index = 0; index < 8; ++index) {
         SCOPED_TRACE(index);

@@ -8,7 +8,9 @@
 // leaves the id of the button that ended it as the decimal text of the hidden
 // label lblResult.
 
+#include "MsgButton.h"
 #include "MsgFlags.h"
+#include "MsgImage.h"
 
 #include <QColor>
 #include <QDialog>
@@ -24,9 +26,6 @@ class QLabel;
 class QPushButton;
 
 namespace zelmora {
-
-class MsgButton;
-class MsgImage;
 
 // Which buttons a flag word shows (its bits 0 to 2).
 enum class MsgButtonSet { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -10,23 +9,18 @@ namespace zelmora {
 
 namespace {
 
+constexpr const char* FollowerName = "zelmora_window_drag";
+
 // Moves its window by the mouse's travel until a button is released, then
-// removes itself.
+// removes itself. While the button is held, the window that took the press
+// gets every mouse move.
 class MouseFollower : public QObject {
 public:
     MouseFollower(QWidget* window, QPoint pressGlobal)
         : QObject(window), window_(window), lastGlobal_(pressGlobal)
     {
+        setObjectName(QLatin1String(FollowerName));
         window->installEventFilter(this);
-        window->grabMouse();
-    }
-
-    ~MouseFollower() override
-    {
-        if (window_) {
-            window_->removeEventFilter(this);
-            window_->releaseMouse();
-        }
     }
 
 protected:
@@ -42,10 +36,10 @@ protected:
             return true;
         }
         case QEvent::MouseButtonRelease:
-            deleteLater();
+            finish();
             return true;
         case QEvent::Hide:
-            deleteLater();
+            finish();
             return false;
         default:
             return false;
@@ -53,7 +47,14 @@ protected:
     }
 
 private:
-    QPointer<QWidget> window_;
+    void finish()
+    {
+        window_->removeEventFilter(this);
+        setObjectName(QString());
+        deleteLater();
+    }
+
+    QWidget* window_;
     QPoint lastGlobal_;
 };
 
@@ -66,8 +67,8 @@ void StartWindowDrag(QWidget* window, const QPoint& pressGlobalPos)
     window = window->window();
     if (QWindow* handle = window->windowHandle(); handle && handle->startSystemMove())
         return;
-    if (window->findChild<MouseFollower*>(QString(), Qt::FindDirectChildrenOnly))
-        return;
+    if (window->findChild<QObject*>(QLatin1String(FollowerName), Qt::FindDirectChildrenOnly))
+        return; // already following
     new MouseFollower(window, pressGlobalPos);
 }
 

@@ -1,0 +1,91 @@
+// Small platform pieces: design scaling, the beep seam, letter keys on both
+// keyboard layouts, and dragging a window without a title bar.
+
+#include "Beep.h"
+#include "DesignScale.h"
+#include "LetterKey.h"
+#include "WindowDrag.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+
+namespace zelmora {
+namespace {
+
+TEST(DesignScale, MulDivRoundsToNearest)
+{
+    EXPECT_EQ(MulDiv(430, 96, 120), 344);
+    EXPECT_EQ(MulDiv(197, 96, 120), 158); // 157.6
+    EXPECT_EQ(MulDiv(5, 1, 2), 3);        // halves away from zero
+    EXPECT_EQ(MulDiv(-5, 1, 2), -3);
+    EXPECT_EQ(MulDiv(7, 120, 120), 7);
+    EXPECT_EQ(MulDiv(7, 1, 0), 0);
+    EXPECT_EQ(MulDiv(2000000000, 96, 120), 1600000000); // no overflow on the way
+}
+
+TEST(Beep, HandlerReplacesTheBeepWhileItLivesAndNests)
+{
+    int outer = 0, inner = 0;
+    {
+        const ScopedBeepHandler a([&] { ++outer; });
+        Beep();
+        {
+            const ScopedBeepHandler b([&] { ++inner; });
+            Beep();
+        }
+        Beep();
+    }
+    EXPECT_EQ(outer, 2);
+    EXPECT_EQ(inner, 1);
+}
+
+TEST(LetterKey, LatinAndArabicLayoutKeysGiveTheKeyLetter)
+{
+    EXPECT_EQ(LetterKey(Qt::Key_K), 'K');
+    EXPECT_EQ(LetterKey(Qt::Key_A), 'A');
+    EXPECT_EQ(LetterKey(0x0646), 'K'); // noon
+    EXPECT_EQ(LetterKey(0x0633), 'S'); // seen
+    EXPECT_EQ(LetterKey(0x0639), 'U'); // ain
+    EXPECT_EQ(LetterKey(0x062E), 'O'); // khah
+    EXPECT_EQ(LetterKey(0x0644), 'G'); // lam
+    EXPECT_EQ(LetterKey(0x062A), 'J'); // teh
+    EXPECT_EQ(LetterKey(Qt::Key_1), 0);
+    EXPECT_EQ(LetterKey(Qt::Key_Escape), 0);
+
+    const QKeyEvent byText(QEvent::KeyPress, 0, Qt::AltModifier, QStringLiteral("ن"));
+    EXPECT_EQ(LetterKey(byText), 'K');
+}
+
+TEST(WindowDrag, WindowFollowsTheMouseUntilRelease)
+{
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.resize(200, 100);
+    window.move(50, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QPoint press(20, 20);
+    const QPoint global = window.mapToGlobal(press);
+    StartWindowDrag(&window, global);
+    auto moveTo = [&](QPoint to, Qt::MouseButtons buttons) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(window.mapFromGlobal(to)), QPointF(to),
+                         Qt::NoButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&window, &move);
+    };
+    moveTo(global + QPoint(10, 5), Qt::LeftButton);
+    moveTo(global + QPoint(25, -8), Qt::LeftButton);
+    EXPECT_EQ(window.pos(), QPoint(75, 52));
+
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, press);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the follower leaves
+    moveTo(global + QPoint(100, 100), Qt::NoButton);
+    EXPECT_EQ(window.pos(), QPoint(75, 52));
+}
+
+} // namespace
+} // namespace zelmora

@@ -118,6 +118,8 @@ std::optional<std::string> Check(const Arguments& args, CliOptions& options)
     } else {
         options.Mode = OutputMode::Stream;
         options.Output = args.Output.value_or("");
+        if (options.Output == StandardStreamName)
+            options.Output.clear();   // -o - is standard output
         if (options.Inputs.empty())
             options.Inputs.emplace_back(StandardStreamName);
     }
@@ -142,7 +144,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
 
     app.add_option("-f,--from", args.From, "source code page: a name or its index 0-7")->type_name("CODEPAGE");
     app.add_option("-t,--to", args.To, "cp1256 (the default, also windows-1256) or utf-8")->type_name("ENCODING");
-    app.add_option("-o,--output", args.Output, "write to FILE, not standard output (inputs joined)")
+    app.add_option("-o,--output", args.Output, "write to FILE (- is standard output); inputs joined")
         ->type_name("FILE");
     app.add_flag("--beside", args.Beside, "write each copy next to its file as w_<name>");
     app.add_option("-d,--output-dir", args.OutputDir, "write each copy into folder DIR under its own name")

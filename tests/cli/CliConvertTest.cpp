@@ -107,6 +107,10 @@ TEST(CliConvert, SeveralInputsAreJoinedInOrderWithDashForStandardInput)
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(AsString(ReadBytes(dir / "joined")), expected);
 
+    run = RunCli({"-f", "NAFITHA", "-o", "-", a, "-", b}, InputText("\xE0"));
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, expected) << "-o - is standard output";
+
     // "--" ends the options: a file named like one is read.
     WriteBytes(dir / "-f", {0xA7});
     run = RunCli({"-f", "1", "--", (dir / "-f").string(), "-"}, InputText("\xA8"));

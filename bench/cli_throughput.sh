@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Times zelmora-convert against tr with the same byte map and against iconv
+# (a table converter) on one large file of random bytes, and measures the
+# converter's peak memory.
+#
+#   bash bench/cli_throughput.sh            # 256 MiB, binary from build/
+#   SIZE_MIB=1024 BUILD_DIR=build-x bash bench/cli_throughput.sh
+#
+# Each command runs three times from a warm page cache; the best time counts.
+# Outputs go to a file in a temp folder next to the input, and to /dev/null
+# (the conversion without the cost of the file system).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${BUILD_DIR:-build}
+size_mib=${SIZE_MIB:-256}
+bin="$build/bin/zelmora-convert"
+if [ ! -x "$bin" ]; then
+  cmake -S . -B "$build" -G Ninja >/dev/null
+  cmake --build "$build" --target zelmora-convert
+fi
+for tool in tr iconv od /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool (bash scripts/install-deps.sh)"; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelmora-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+in="$work/in.bin"
+bytes=$((size_mib * 1024 * 1024))
+head -c "$bytes" /dev/urandom >"$in"
+
+# The tr sets come from the converter itself: all 256 bytes through NAFITHA,
+# every byte that changes written as an octal escape.
+for i in $(seq 0 255); do printf "\\$(printf '%03o' "$i")"; done >"$work/all.bin"
+"$bin" -f NAFITHA -o "$work/mapped.bin" "$work/all.bin"
+read -r -a from <<<"$(od -An -v -tu1 "$work/all.bin" | tr '\n' ' ')"
+read -r -a to <<<"$(od -An -v -tu1 "$work/mapped.bin" | tr '\n' ' ')"
+set1="" set2="" changed=0
+for i in $(seq 0 255); do
+  if [ "${from[$i]}" != "${to[$i]}" ]; then
+    set1+=$(printf '\\%03o' "${from[$i]}")
+    set2+=$(printf '\\%03o' "${to[$i]}")
+    changed=$((changed + 1))
+  fi
+done
+
+# Best of three, in seconds with millisecond precision.
+best_time() {
+  local best="" start end ms
+  for _ in 1 2 3; do
+    start=$(date +%s%N)
+    "$@"
+    end=$(date +%s%N)
+    ms=$(((end - start) / 1000000))
+    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+  done
+  echo "$best"
+}
+
+run_zelmora() { "$bin" -f NAFITHA "$in" >"$1"; }
+run_zelmora_utf8() { "$bin" -f NAFITHA -t utf-8 "$in" >"$1"; }
+run_tr() { tr "$set1" "$set2" <"$in" >"$1"; }
+run_iconv() { iconv -c -f CP864 -t CP1256 <"$in" >"$1" || true; }
+
+cat "$in" >/dev/null   # warm the page cache
+
+mbps() { awk -v b="$bytes" -v ms="$1" 'BEGIN { if (ms < 1) ms = 1; printf "%.0f", b / (ms / 1000) / 1e6 }'; }
+
+echo "Input: $size_mib MiB of random bytes; NAFITHA map changes $changed of 256 byte values"
+echo
+for dest in file null; do
+  if [ "$dest" = file ]; then out="$work/out.bin"; label="to a file"; else out=/dev/null; label="to /dev/null"; fi
+  z=$(best_time run_zelmora "$out")
+  zu=$(best_time run_zelmora_utf8 "$out")
+  t=$(best_time run_tr "$out")
+  i=$(best_time run_iconv "$out")
+  printf '%-34s %8s %10s %14s\n' "Output $label" "seconds" "MB/s" "vs zelmora"
+  printf '%-34s %8.3f %10s %14s\n' "zelmora-convert -f NAFITHA" "$(awk -v m="$z" 'BEGIN{print m/1000}')" "$(mbps "$z")" "1.00x"
+  printf '%-34s %8.3f %10s %14s\n' "zelmora-convert -f NAFITHA -t utf-8" "$(awk -v m="$zu" 'BEGIN{print m/1000}')" "$(mbps "$zu")" \
+    "$(awk -v a="$zu" -v b="$z" 'BEGIN{printf "%.2fx slower", a/b}')"
+  printf '%-34s %8.3f %10s %14s\n' "tr (same map)" "$(awk -v m="$t" 'BEGIN{print m/1000}')" "$(mbps "$t")" \
+    "$(awk -v a="$t" -v b="$z" 'BEGIN{printf "%.2fx slower", a/b}')"
+  printf '%-34s %8.3f %10s %14s\n' "iconv -c -f CP864 -t CP1256" "$(awk -v m="$i" 'BEGIN{print m/1000}')" "$(mbps "$i")" \
+    "$(awk -v a="$i" -v b="$z" 'BEGIN{printf "%.2fx slower", a/b}')"
+  echo
+done
+
+# The same map gives the same bytes.
+run_zelmora "$work/z.bin"
+run_tr "$work/t.bin"
+if cmp -s "$work/z.bin" "$work/t.bin"; then
+  echo "zelmora-convert and tr wrote identical bytes."
+else
+  echo "MISMATCH: zelmora-convert and tr disagree"; exit 1
+fi
+echo "(iconv's CP864 is a different map and -c drops the bytes it cannot convert: a reference only.)"
+echo
+
+peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'; }
+echo "Peak memory (maximum resident set size) of zelmora-convert on $size_mib MiB:"
+echo "  -f NAFITHA -o FILE:      $(peak "$bin" -f NAFITHA -o "$work/out.bin" "$in") KiB"
+echo "  -f NAFITHA -t utf-8:     $(peak "$bin" -f NAFITHA -t utf-8 "$in") KiB"
+echo "  -f NAFITHA < pipe:       $(cat "$in" | peak "$bin" -f NAFITHA) KiB"

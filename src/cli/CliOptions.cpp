@@ -25,7 +25,7 @@ Examples:
   zelmora-convert -f NAFITHA letter.txt > w_letter.txt
   zelmora-convert -f sakhr -t utf-8 old.txt | less
   cat old.txt | zelmora-convert -f 3 -o new.txt
-  zelmora-convert -f IBM --beside *.txt        (writes w_a.txt next to a.txt, ...)
+  zelmora-convert -f IBM --beside *.txt     (w_a.txt next to a.txt, ...)
   zelmora-convert -f APTEC -d converted/ archive/*.dbf
   zelmora-convert --list
 

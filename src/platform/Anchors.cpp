@@ -1,6 +1,7 @@
 #include "Anchors.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QRect>
 #include <QSize>
 #include <QVariant>
@@ -16,6 +17,7 @@ constexpr const char* AnchorsProperty = "zelmora.anchors";
 constexpr const char* OriginProperty = "zelmora.anchorOrigin";         // child's rect when taken
 constexpr const char* ParentSizeProperty = "zelmora.anchorParentSize";  // parent's size then
 constexpr const char* KeeperProperty = "zelmora.anchorKeeper";
+constexpr const char* AutoSizeProperty = "zelmora.autoSize";
 
 // Places one axis of a child for a parent that grew by delta.
 void PlaceAxis(bool nearEdge, bool farEdge, int delta, int& start, int& length)
@@ -40,7 +42,27 @@ QRect AnchoredRect(const QWidget* child, const QSize& parentSize)
     return QRect(x, y, width, height);
 }
 
-// Watches one parent's size and moves its anchored children.
+void TakeDistances(QWidget* child);
+
+// Resizes an auto-size label to its text, keeping its anchored edge.
+void FitToText(QLabel* label)
+{
+    const QSize wanted = label->sizeHint();
+    QRect rect = label->geometry();
+    if (rect.size() == wanted)
+        return;
+    const TAnchors anchors = Anchors(label);
+    const bool keepRight = (anchors & akRight) && !(anchors & akLeft);
+    const int right = rect.x() + rect.width();
+    rect.setSize(wanted);
+    if (keepRight)
+        rect.moveLeft(right - wanted.width());
+    label->setGeometry(rect);
+    TakeDistances(label);
+}
+
+// Watches one parent's size and moves its anchored children; fits its
+// auto-size labels when their text may have changed.
 class AnchorKeeper : public QObject {
 public:
     explicit AnchorKeeper(QWidget* parent) : QObject(parent) { parent->installEventFilter(this); }
@@ -48,15 +70,41 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize && watched == parent()) {
-            auto* parentWidget = static_cast<QWidget*>(watched);
-            for (QObject* object : parentWidget->children()) {
-                auto* child = qobject_cast<QWidget*>(object);
-                if (child && !child->isWindow() && child->property(OriginProperty).isValid())
+        if (watched != parent())
+            return false;
+        auto* parentWidget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::Resize:
+            for (QWidget* child : Children(parentWidget)) {
+                if (child->property(OriginProperty).isValid())
                     child->setGeometry(AnchoredRect(child, parentWidget->size()));
             }
+            break;
+        case QEvent::Show:
+        case QEvent::LayoutRequest:
+        case QEvent::FontChange:
+            for (QWidget* child : Children(parentWidget)) {
+                auto* label = qobject_cast<QLabel*>(child);
+                if (label && label->property(AutoSizeProperty).toBool())
+                    FitToText(label);
+            }
+            break;
+        default:
+            break;
         }
         return false;
+    }
+
+private:
+    static QList<QWidget*> Children(QWidget* parent)
+    {
+        QList<QWidget*> children;
+        for (QObject* object : parent->children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (child && !child->isWindow())
+                children.append(child);
+        }
+        return children;
     }
 };
 
@@ -92,6 +140,17 @@ TAnchors Anchors(const QWidget* child)
 {
     const QVariant value = child ? child->property(AnchorsProperty) : QVariant();
     return value.isValid() ? value.toUInt() : DefaultAnchors;
+}
+
+void SetAutoSize(QLabel* label, bool on)
+{
+    if (!label)
+        return;
+    label->setProperty(AutoSizeProperty, on);
+    if (label->parentWidget())
+        EnsureKeeper(label->parentWidget());
+    if (on)
+        FitToText(label);
 }
 
 void PlaceAnchored(QWidget* child, const QRect& rect)

@@ -10,6 +10,7 @@
 //   its place relative to the middle.
 // The same holds vertically with top and bottom.
 
+class QLabel;
 class QRect;
 class QWidget;
 
@@ -36,5 +37,10 @@ TAnchors Anchors(const QWidget* child);
 // Places child at rect (parent coordinates) and takes its distances anew, as
 // moving a control by hand does.
 void PlaceAnchored(QWidget* child, const QRect& rect);
+
+// A label that takes the size of its text: whenever its text or font
+// changes, it grows or shrinks from the edge it is anchored to (the right edge
+// when anchored right and not left, else the left edge); its top stays.
+void SetAutoSize(QLabel* label, bool on);
 
 } // namespace zelmora

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <QWidget>
 
 #include <ostream>
@@ -62,6 +64,36 @@ TEST(Anchors, PlacingByHandTakesTheDistancesAnew)
     SetAnchors(child, akRight | akTop);
     parent.resize(450, 50);
     EXPECT_EQ(child->geometry(), QRect(-30, 0, 80, 20));
+}
+
+TEST(Anchors, AnAutoSizeLabelFitsItsTextFromItsAnchoredEdge)
+{
+    QWidget parent;
+    parent.resize(700, 21);
+    parent.show();
+    auto* rightLabel = new QLabel(QStringLiteral("Code Page:"), &parent);
+    rightLabel->setGeometry(512, 5, 20, 13);
+    SetAnchors(rightLabel, akTop | akRight);
+    SetAutoSize(rightLabel, true);
+    auto* leftLabel = new QLabel(QStringLiteral("Line Number:"), &parent);
+    leftLabel->setGeometry(12, 5, 20, 13);
+    SetAutoSize(leftLabel, true);
+    rightLabel->show();
+    leftLabel->show();
+
+    EXPECT_EQ(rightLabel->size(), rightLabel->sizeHint());
+    EXPECT_EQ(rightLabel->geometry().right(), 531);
+    EXPECT_EQ(leftLabel->x(), 12);
+    EXPECT_EQ(leftLabel->size(), leftLabel->sizeHint());
+
+    // A longer text is fitted once the window system has had its turn; the
+    // anchors then keep the new distances.
+    rightLabel->setText(QString::fromUtf16(u"صفحة الترميز: وأكثر"));
+    QApplication::processEvents();
+    EXPECT_EQ(rightLabel->size(), rightLabel->sizeHint());
+    EXPECT_EQ(rightLabel->geometry().right(), 531);
+    parent.resize(800, 21);
+    EXPECT_EQ(rightLabel->geometry().right(), 631);
 }
 
 } // namespace

@@ -1,0 +1,551 @@
+#include "fMain.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "Anchors.h"
+#include "ApplicationTitle.h"
+#include "CommonDialogs.h"
+#include "DocumentText.h"
+#include "ErrorReport.h"
+#include "FileDrop.h"
+#include "FindDialog.h"
+#include "HourGlassCursor.h"
+#include "MenuShortcuts.h"
+#include "Tag.h"
+#include "TextView.h"
+#include "uFileRourtin.h"
+#include "uLocal_Zelmora.h"
+
+namespace zelmora {
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+
+// Design values (pixels at 96 dots per inch).
+constexpr int ClientWidth = 731;
+constexpr int ClientHeight = 544;
+constexpr int DesignLeft = 298;
+constexpr int DesignTop = 112;
+constexpr int StripHeight = 21;
+constexpr int CodePageListRows = 10;
+
+constexpr int MainFormCaptionId = 120;
+constexpr int ApplicationNameId = 101;
+constexpr int LineWordId = 10201;
+constexpr int ColumnWordId = 10202;
+
+template <class T>
+T* Named(T* object, const char* name)
+{
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+QAction* MenuItem(QWidget* owner, QMenu* menu, const char* name, int tag, const QString& caption)
+{
+    auto* item = Named(new QAction(caption, owner), name);
+    SetTag(item, tag);
+    menu->addAction(item);
+    return item;
+}
+
+QAction* Separator(QWidget* owner, QMenu* menu, const char* name)
+{
+    auto* item = Named(new QAction(owner), name);
+    item->setSeparator(true);
+    menu->addAction(item);
+    return item;
+}
+
+QMenu* SubMenu(QWidget* owner, QMenu* parentMenu, QMenuBar* bar, const char* name, int tag, const QString& caption)
+{
+    auto* menu = Named(new QMenu(caption, owner), name);
+    SetTag(menu, tag);
+    if (parentMenu)
+        parentMenu->addMenu(menu);
+    else
+        bar->addMenu(menu);
+    return menu;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+{
+    CreateComponents();
+    CreateMenu();
+    BindEvents();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    FormDestroy();
+}
+
+void TfrmMain::CreateComponents()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Zelmora"));
+    SetTag(this, MainFormCaptionId);
+    QFont windowFont(QStringLiteral("Tahoma"));
+    windowFont.setPointSize(8);
+    setFont(windowFont);
+
+    StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
+    auto* client = new QWidget(this);
+    Panel1 = Named(new QWidget(client), "Panel1");
+    pnlHost = Named(new QWidget(client), "pnlHost");
+    txt = Named(new TextView(pnlHost), "txt");
+    cmpCodePage = Named(new QComboBox(Panel1), "cmpCodePage");
+    MainMenu1 = Named(new QMenuBar(this), "MainMenu1");
+    Label1 = Named(new QLabel(QStringLiteral("Code Page:"), Panel1), "Label1");
+    dlgOpen = Named(new OpenDialog(this), "dlgOpen");
+    dlgSave = Named(new SaveDialog(this), "dlgSave");
+    dlgFont = Named(new FontDialog(this), "dlgFont");
+    dlgFind = Named(new FindDialog(this), "dlgFind");
+
+    // The strip along the top: the code page list and its label keep their
+    // distance to the right edge.
+    Panel1->setFixedHeight(StripHeight);
+    Panel1->resize(ClientWidth, StripHeight);
+    Label1->setGeometry(512, 5, 56, 13);
+    SetTag(Label1, 10203);
+    SetAnchors(Label1, akTop | akRight);
+    SetAutoSize(Label1, true);
+    cmpCodePage->setGeometry(570, 0, 120, StripHeight);
+    SetAnchors(cmpCodePage, akTop | akRight);
+    cmpCodePage->setEditable(false);
+    cmpCodePage->setLayoutDirection(Qt::LeftToRight);  // also in the Arabic interface
+    cmpCodePage->setMaxVisibleItems(CodePageListRows);
+    for (std::string_view name : CodePageNames)
+        cmpCodePage->addItem(QString::fromLatin1(name.data(), qsizetype(name.size())));
+    cmpCodePage->setCurrentIndex(-1);
+
+    // The text view fills the host panel, which fills the rest.
+    auto* hostLayout = new QVBoxLayout(pnlHost);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    hostLayout->addWidget(txt);
+    QFont viewFont(QStringLiteral("Courier New"));
+    viewFont.setPointSize(11);
+    txt->setFont(viewFont);
+
+    auto* clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(0);
+    clientLayout->addWidget(Panel1);
+    clientLayout->addWidget(pnlHost, 1);
+    setCentralWidget(client);
+
+    // Two panels in the status bar, hidden at start.
+    const int panelWidths[2] = {100, 50};
+    for (int i = 0; i < 2; ++i) {
+        statusPanels_[i] = Named(new QLabel(StatusBar1), i == 0 ? "StatusBar1Panel0" : "StatusBar1Panel1");
+        statusPanels_[i]->setFixedWidth(panelWidths[i]);
+        StatusBar1->addWidget(statusPanels_[i]);
+    }
+    setStatusBar(StatusBar1);
+    StatusBar1->hide();
+
+    dlgOpen->setFilter(QStringLiteral("Text Files (*.txt)|*.txt|DBF Files (*.dbf)|*.dbf|All Files (*.*)|*.*"));
+    dlgSave->setFilter(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"));
+
+    languageGroup_ = new QActionGroup(this);
+    dropTarget_ = new FileDropTarget(this, [this](const QStringList& files) {
+        RunReportingErrors([&] { WMDropFiles(files); });
+    });
+    shortcuts_ = new MenuShortcuts(this);
+
+    setTabOrder(txt, cmpCodePage);
+    txt->setFocus();
+}
+
+void TfrmMain::CreateMenu()
+{
+    setMenuBar(MainMenu1);
+    // Menus are drawn in the desktop's menu font, not in the window's.
+    MainMenu1->setFont(QFont());
+
+    mnuFile = SubMenu(this, nullptr, MainMenu1, "mnuFile", 20100, QStringLiteral("File"));
+    mnuOpen = MenuItem(this, mnuFile, "mnuOpen", 20101, QStringLiteral("Open..."));
+    mnuOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuSaveAs = MenuItem(this, mnuFile, "mnuSaveAs", 20102, QStringLiteral("Save As..."));
+    N1 = Separator(this, mnuFile, "N1");
+    mnuExit = MenuItem(this, mnuFile, "mnuExit", 20103, QStringLiteral("Exit"));
+
+    mnuEdit = SubMenu(this, nullptr, MainMenu1, "mnuEdit", 20200, QStringLiteral("Edit"));
+    mnuCopy = MenuItem(this, mnuEdit, "mnuCopy", 20201, QStringLiteral("Copy"));
+    mnuCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuCopy->setEnabled(false);
+    N2 = Separator(this, mnuEdit, "N2");
+    mnuFind = MenuItem(this, mnuEdit, "mnuFind", 20202, QStringLiteral("Find"));
+    mnuFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuFind->setEnabled(false);
+    mnuFindNext = MenuItem(this, mnuEdit, "mnuFindNext", 20203, QStringLiteral("Find Next"));
+    mnuFindNext->setShortcut(QKeySequence(Qt::Key_F3));
+    mnuFindNext->setEnabled(false);
+    mnuGoto = MenuItem(this, mnuEdit, "mnuGoto", 20204, QStringLiteral("Goto..."));
+    mnuGoto->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    N3 = Separator(this, mnuEdit, "N3");
+    mnuSelectAll = MenuItem(this, mnuEdit, "mnuSelectAll", 20205, QStringLiteral("Select All"));
+    mnuSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    mnuSelectAll->setEnabled(false);
+
+    mnuForrmat = SubMenu(this, nullptr, MainMenu1, "mnuForrmat", 20300, QStringLiteral("Forrmat"));
+    mnuWordWrap = MenuItem(this, mnuForrmat, "mnuWordWrap", 20301, QStringLiteral("Word Wrap"));
+    mnuWordWrap->setCheckable(true);
+    mnuFont = MenuItem(this, mnuForrmat, "mnuFont", 20302, QStringLiteral("Font..."));
+
+    mnuView = SubMenu(this, nullptr, MainMenu1, "mnuView", 20400, QStringLiteral("View"));
+    mnuLanguage = SubMenu(this, mnuView, MainMenu1, "mnuLanguage", 20500, QStringLiteral("Language"));
+    // Each language is named in its own script, in both interfaces.
+    mnuArabic = MenuItem(this, mnuLanguage, "mnuArabic", 0, QString::fromUtf16(u"عربي"));
+    mnuEnglish = MenuItem(this, mnuLanguage, "mnuEnglish", 0, QStringLiteral("English"));
+    for (QAction* item : {mnuArabic, mnuEnglish}) {
+        item->setCheckable(true);
+        languageGroup_->addAction(item);
+    }
+    mnuEnglish->setChecked(true);
+    N4 = Separator(this, mnuView, "N4");
+    mnuStatusBar = MenuItem(this, mnuView, "mnuStatusBar", 20401, QStringLiteral("Status Bar"));
+    mnuStatusBar->setCheckable(true);
+
+    mnuHelp = SubMenu(this, nullptr, MainMenu1, "mnuHelp", 20600, QStringLiteral("Help"));
+    mnuAbout = MenuItem(this, mnuHelp, "mnuAbout", 20601, QStringLiteral("About Zelmora"));
+
+    // The client area below the menu has the designed size.
+    resize(ClientWidth, ClientHeight + MainMenu1->sizeHint().height());
+    move(DesignLeft, DesignTop);
+}
+
+void TfrmMain::BindEvents()
+{
+    auto bind = [this](QAction* item, void (TfrmMain::*handler)()) {
+        connect(item, &QAction::triggered, this, ReportingErrors([this, handler] { (this->*handler)(); }));
+    };
+    bind(mnuOpen, &TfrmMain::mnuOpenClick);
+    bind(mnuSaveAs, &TfrmMain::mnuSaveAsClick);
+    bind(mnuExit, &TfrmMain::mnuExitClick);
+    bind(mnuCopy, &TfrmMain::mnuCopyClick);
+    bind(mnuFind, &TfrmMain::mnuFindClick);
+    bind(mnuFindNext, &TfrmMain::mnuFindNextClick);
+    bind(mnuGoto, &TfrmMain::mnuGotoClick);
+    bind(mnuSelectAll, &TfrmMain::mnuSelectAllClick);
+    bind(mnuWordWrap, &TfrmMain::mnuWordWrapClick);
+    bind(mnuFont, &TfrmMain::mnuFontClick);
+    bind(mnuStatusBar, &TfrmMain::mnuStatusBarClick);
+    bind(mnuArabic, &TfrmMain::mnuArabicClick);
+    bind(mnuEnglish, &TfrmMain::mnuEnglishClick);
+    bind(mnuAbout, &TfrmMain::mnuAboutClick);
+
+    connect(cmpCodePage, &QComboBox::activated, this, ReportingErrors([this] { cmpCodePageClick(); }));
+    connect(txt, &TextView::textChanged, this, ReportingErrors([this] { txtChange(); }));
+    connect(txt, &TextView::keyReleased, this, ReportingErrors([this](QKeyEvent* e) { txtKeyUp(e); }));
+    connect(txt, &TextView::mousePressed, this, ReportingErrors([this](QMouseEvent* e) { txtMouseDown(e); }));
+    connect(txt, &TextView::mouseMoved, this, ReportingErrors([this](QMouseEvent* e) { txtMouseMove(e); }));
+    connect(txt, &TextView::mouseReleased, this, ReportingErrors([this](QMouseEvent* e) { txtMouseUp(e); }));
+    connect(dlgFind, &FindDialog::find, this, ReportingErrors([this] { dlgFindFind(); }));
+}
+
+QLabel* TfrmMain::StatusPanel(int index) const
+{
+    return statusPanels_[index];
+}
+
+// ---- window events
+
+void TfrmMain::FormCreate()
+{
+    dropTarget_->setAccepting(true);
+    FCodePage = 0;
+    txt->setReadOnly(true);
+    txt->setMaxLength(int(MaxTextLength));
+    txt->clear();
+    LoadEnglishStrings();
+    FBaseCaption.clear();
+    GetLocalString(ApplicationNameId, FBaseCaption);
+    SetApplicationTitle(FBaseCaption);
+    TranslateForm(this);
+}
+
+void TfrmMain::FormShow()
+{
+    LoadSettings();
+}
+
+void TfrmMain::FormClose()
+{
+    SaveSettings();
+}
+
+void TfrmMain::FormDestroy()
+{
+    dropTarget_->setAccepting(false);
+}
+
+void TfrmMain::FormResize()
+{
+    const int start = txt->selStart();
+    const int length = txt->selLength();
+    const int quarter = frameGeometry().width() / 4;
+    statusPanels_[0]->setFixedWidth(quarter * 3);
+    statusPanels_[1]->setFixedWidth(quarter);
+    txt->setSelStart(start);
+    txt->setSelLength(length);
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Shown by the program, not restored by the window system.
+    if (!event->spontaneous())
+        RunReportingErrors([this] { FormShow(); });
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    // A failure to write the settings is reported; the window closes all the same.
+    RunReportingErrors([this] { FormClose(); });
+    event->accept();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    RunReportingErrors([this] { FormResize(); });
+}
+
+// ---- control events
+
+void TfrmMain::cmpCodePageClick()
+{
+    ApplyCodePage(cmpCodePage->currentIndex());
+    txt->setFocus();
+}
+
+void TfrmMain::txtChange()
+{
+    const bool hasText = !txt->text().isEmpty();
+    mnuFind->setEnabled(hasText);
+    mnuFindNext->setEnabled(hasText);
+    mnuSelectAll->setEnabled(hasText);
+}
+
+void TfrmMain::txtKeyUp(QKeyEvent*)
+{
+    mnuCopy->setEnabled(txt->selLength() > 0);
+    UpdateCaretStatus();
+}
+
+void TfrmMain::txtMouseDown(QMouseEvent*)
+{
+    UpdateCaretStatus();
+}
+
+void TfrmMain::txtMouseMove(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        UpdateCaretStatus();
+}
+
+void TfrmMain::txtMouseUp(QMouseEvent*)
+{
+    UpdateCaretStatus();
+    mnuCopy->setEnabled(txt->selLength() > 0);
+}
+
+void TfrmMain::dlgFindFind()
+{
+}
+
+// ---- menu commands
+
+void TfrmMain::mnuOpenClick()
+{
+    if (dlgOpen->execute())
+        OpenFile(dlgOpen->fileName());
+}
+
+void TfrmMain::mnuSaveAsClick()
+{
+    const QFileInfo current(FFileName);
+    const QString folder = FFileName.isEmpty() ? QString() : current.path() + u'/';
+    dlgSave->setFileName(folder + QStringLiteral("w_") + current.fileName());
+    if (dlgSave->execute())
+        SaveConvertedFile(FFileName, dlgSave->fileName());
+}
+
+void TfrmMain::mnuExitClick()
+{
+    close();
+}
+
+void TfrmMain::mnuCopyClick()
+{
+    txt->copy();
+}
+
+void TfrmMain::mnuFindClick()
+{
+    dlgFind->execute();
+}
+
+void TfrmMain::mnuFindNextClick()
+{
+    dlgFindFind();
+}
+
+void TfrmMain::mnuGotoClick()
+{
+}
+
+void TfrmMain::mnuSelectAllClick()
+{
+    txt->selectAll();
+}
+
+void TfrmMain::mnuWordWrapClick()
+{
+    SetWordWrap(mnuWordWrap->isChecked());
+}
+
+void TfrmMain::mnuFontClick()
+{
+    dlgFont->setFont(txt->font());
+    if (dlgFont->execute())
+        txt->setFont(dlgFont->font());
+    txt->setFocus();
+}
+
+void TfrmMain::mnuStatusBarClick()
+{
+    StatusBar1->setVisible(mnuStatusBar->isChecked());
+}
+
+void TfrmMain::mnuArabicClick()
+{
+    CurrentLanguage = 1;
+    ApplyLanguage();
+}
+
+void TfrmMain::mnuEnglishClick()
+{
+    CurrentLanguage = 0;
+    ApplyLanguage();
+}
+
+void TfrmMain::mnuAboutClick()
+{
+}
+
+// ---- document, settings and view operations
+
+void TfrmMain::LoadFile(const QString&)
+{
+}
+
+void TfrmMain::OpenFile(const QString& Name)
+{
+    FFileName = Name;
+    if (FileExists(QFile::encodeName(FFileName).toStdString())) {
+        setWindowTitle(FBaseCaption + QStringLiteral(" - ") + FFileName);
+        LoadFile(FFileName);
+    }
+}
+
+void TfrmMain::ApplyCodePage(std::int32_t Index)
+{
+    FCodePage = Index;
+    const int start = txt->selStart();
+    const int length = txt->selLength();
+    const int firstLine = txt->firstVisibleLine();
+    BuildCodePageTable(FCodePage, FCodePageTable);
+    LoadFile(FFileName);
+    txt->lineScroll(firstLine);
+    txt->setSelStart(start);
+    txt->setSelLength(length);
+}
+
+void TfrmMain::WMDropFiles(const QStringList& Files)
+{
+    if (!Files.isEmpty() && !Files.first().isEmpty())
+        OpenFile(Files.first());
+}
+
+void TfrmMain::SaveConvertedFile(const QString&, const QString&)
+{
+}
+
+void TfrmMain::LoadSettings()
+{
+}
+
+void TfrmMain::SaveSettings()
+{
+}
+
+void TfrmMain::UpdateCaretStatus()
+{
+    if (StatusBar1->isHidden())
+        return;
+    statusPanels_[0]->clear();
+    statusPanels_[1]->clear();
+    const int start = txt->selStart();
+    const int line = txt->lineFromChar(start);
+    const int column = start - txt->lineIndex(line);
+    QString lineWord, columnWord;
+    GetLocalString(LineWordId, lineWord);
+    GetLocalString(ColumnWordId, columnWord);
+    statusPanels_[1]->setText(QStringLiteral(" ") + lineWord + u' ' + QString::number(line + 1) + QStringLiteral(", ")
+                              + columnWord + u' ' + QString::number(column + 1));
+}
+
+void TfrmMain::SetWordWrap(bool On)
+{
+    FWordWrap = On;
+    const HourGlassCursor wait;
+    txt->beginUpdate();
+    const int start = txt->selStart();
+    const int length = txt->selLength();
+    mnuWordWrap->setChecked(FWordWrap);
+    txt->setWordWrap(FWordWrap);
+    txt->setSelStart(start);
+    txt->setSelLength(length);
+    txt->endUpdate();
+    if (!StatusBar1->isHidden())
+        StatusBar1->setVisible(!FWordWrap);
+    mnuStatusBar->setEnabled(!FWordWrap);
+    mnuGoto->setEnabled(!FWordWrap);
+}
+
+void TfrmMain::ApplyLanguage()
+{
+    if (CurrentLanguage == 1) {
+        LoadArabicStrings();
+        mnuArabic->setChecked(true);
+    } else {
+        LoadEnglishStrings();
+        mnuEnglish->setChecked(true);
+    }
+    GetLocalString(ApplicationNameId, FBaseCaption);
+    SetApplicationTitle(FBaseCaption);
+    TranslateForm(this);
+    if (!FFileName.trimmed().isEmpty())
+        setWindowTitle(FBaseCaption + QStringLiteral(" - ") + FFileName);
+    txt->setFocus();
+}
+
+} // namespace zelmora

@@ -1,0 +1,153 @@
+#pragma once
+
+// The main window: a menu bar, a strip with the code page list, the read-only
+// text view that fills the rest, and a status bar. It holds the state the
+// commands share and binds every menu item and control event to its command.
+
+#include "uCodePage.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class QAction;
+class QActionGroup;
+class QCloseEvent;
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QMouseEvent;
+class QResizeEvent;
+class QShowEvent;
+class QStatusBar;
+
+namespace zelmora {
+
+class FileDropTarget;
+class FindDialog;
+class FontDialog;
+class MenuShortcuts;
+class OpenDialog;
+class SaveDialog;
+class TextView;
+
+class TfrmMain : public QMainWindow {
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Components. The window owns them all.
+    QStatusBar* StatusBar1;
+    QWidget* Panel1;
+    QWidget* pnlHost;
+    TextView* txt;
+    QComboBox* cmpCodePage;
+    QMenuBar* MainMenu1;
+    QMenu* mnuFile;
+    QMenu* mnuForrmat;
+    QAction* mnuWordWrap;
+    QAction* mnuOpen;
+    QAction* mnuSaveAs;
+    QAction* mnuExit;
+    QAction* N1;
+    OpenDialog* dlgOpen;
+    SaveDialog* dlgSave;
+    QAction* mnuFont;
+    FontDialog* dlgFont;
+    FindDialog* dlgFind;
+    QMenu* mnuEdit;
+    QAction* mnuFind;
+    QMenu* mnuView;
+    QAction* mnuStatusBar;
+    QLabel* Label1;
+    QAction* mnuFindNext;
+    QAction* mnuCopy;
+    QAction* N2;
+    QAction* N3;
+    QAction* mnuSelectAll;
+    QAction* mnuGoto;
+    QMenu* mnuHelp;
+    QAction* mnuAbout;
+    QMenu* mnuLanguage;
+    QAction* mnuArabic;
+    QAction* mnuEnglish;
+    QAction* N4;
+
+    // The two panels of StatusBar1: 0 stays empty, 1 shows the caret's place.
+    QLabel* StatusPanel(int index) const;
+
+    // The state the commands share.
+    std::int32_t FCodePage = 0;          // current code page index; 0 converts nothing
+    CodePageTable FCodePageTable{};      // the current code page's table
+    QString FFileName;                   // full path of the current file; empty when none
+    QString FBaseCaption;                // the product name in the current language
+    bool FWordWrap = false;              // the text view wraps its lines
+
+    // Window events.
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormDestroy();
+    void FormResize();
+
+    // Control events.
+    void cmpCodePageClick();
+    void txtChange();
+    void txtKeyUp(QKeyEvent* event);
+    void txtMouseDown(QMouseEvent* event);
+    void txtMouseMove(QMouseEvent* event);
+    void txtMouseUp(QMouseEvent* event);
+    void dlgFindFind();
+
+    // Menu commands.
+    void mnuOpenClick();
+    void mnuSaveAsClick();
+    void mnuExitClick();
+    void mnuCopyClick();
+    void mnuFindClick();
+    void mnuFindNextClick();
+    void mnuGotoClick();
+    void mnuSelectAllClick();
+    void mnuWordWrapClick();
+    void mnuFontClick();
+    void mnuStatusBarClick();
+    void mnuArabicClick();
+    void mnuEnglishClick();
+    void mnuAboutClick();
+
+    // Document, settings and view operations.
+    void LoadFile(const QString& Name);
+    void OpenFile(const QString& Name);
+    void ApplyCodePage(std::int32_t Index);
+    void WMDropFiles(const QStringList& Files);
+    void SaveConvertedFile(const QString& Source, const QString& Dest);
+    void LoadSettings();
+    void SaveSettings();
+    void UpdateCaretStatus();
+    void SetWordWrap(bool On);
+    void ApplyLanguage();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateComponents();
+    void CreateMenu();
+    void BindEvents();
+
+    QActionGroup* languageGroup_;   // mnuArabic and mnuEnglish: checking one unchecks the other
+    QLabel* statusPanels_[2];
+    FileDropTarget* dropTarget_;
+    MenuShortcuts* shortcuts_;
+};
+
+// The program's main window while it exists.
+extern TfrmMain* frmMain;
+
+} // namespace zelmora

@@ -2,9 +2,13 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace zelmora {
 
@@ -34,12 +38,25 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& re
 
 std::optional<QFont> RunFontDialog(QWidget* owner, const QFont& initial)
 {
-    QFontDialog dialog(initial, owner);
+    // A face that is not installed is shown as the face that stands in for it.
+    QFont shown = initial;
+    if (!QFontDatabase::hasFamily(initial.family()))
+        shown.setFamily(QFontInfo(initial).family());
+    QFontDialog dialog(shown, owner);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
-    // No effects section: underline and strike-out keep their values.
-    for (QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
-        if (!group->findChildren<QCheckBox*>().isEmpty())
+    // No effects section: underline and strike-out keep their values. The
+    // sample keeps the height the section had beside it.
+    int effectsHeight = 0;
+    const QList<QGroupBox*> groups = dialog.findChildren<QGroupBox*>();
+    for (QGroupBox* group : groups) {
+        if (!group->findChildren<QCheckBox*>().isEmpty()) {
+            effectsHeight = std::max(effectsHeight, group->sizeHint().height());
             group->hide();
+        }
+    }
+    for (QGroupBox* group : groups) {
+        if (group->findChildren<QCheckBox*>().isEmpty())
+            group->setMinimumHeight(effectsHeight);
     }
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

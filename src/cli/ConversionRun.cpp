@@ -114,8 +114,8 @@ int ConversionRun::Run()
         std::error_code ec;
         if (!std::filesystem::is_directory(options_.OutputDir, ec)) {
             reporter_.Error(options_.OutputDir, std::filesystem::exists(options_.OutputDir, ec)
-                                                    ? "the output folder is not a folder"
-                                                    : "the output folder does not exist");
+                                                    ? "not a folder (-d/--output-dir needs one)"
+                                                    : "no such folder (-d/--output-dir needs an existing one)");
             return ExitUsage;
         }
     }

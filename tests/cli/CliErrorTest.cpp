@@ -49,8 +49,8 @@ TEST(CliErrors, UsageErrorsExitTwoWithOneLineAndWriteNothing)
         {{"-f", "1", "--beside"}, "--beside needs at least one FILE"},
         {{"-f", "1", "-d", dir.path().string()}, "-d/--output-dir needs at least one FILE"},
         {{"-f", "1", "--beside", a, "-"}, "standard input (-) has no name"},
-        {{"-f", "1", "-d", missingDir, a}, missingDir + ": the output folder does not exist"},
-        {{"-f", "1", "-d", a, a}, a + ": the output folder is not a folder"},
+        {{"-f", "1", "-d", missingDir, a}, missingDir + ": no such folder (-d/--output-dir needs an existing one)"},
+        {{"-f", "1", "-d", a, a}, a + ": not a folder (-d/--output-dir needs one)"},
         {{"-f", "1", "--bogus", a}, "--bogus"},
         {{"-f"}, "--from"},
     };
@@ -132,6 +132,7 @@ TEST(CliErrors, FileErrorsNameTheFileAndTheReason)
     } cases[] = {
         {{"-f", "1", (dir / "missing").string()}, (dir / "missing").string() + ": cannot open: no such file or folder"},
         {{"-f", "1", dir.path().string()}, dir.path().string() + ": cannot open: is a folder"},
+        {{"-f", "1", "/proc/self/mem"}, "/proc/self/mem: cannot read: Input/output error"},
         {{"-f", "1", "-o", a + "/out", a}, a + "/out: cannot create: a part of the path is not a folder"},
         {{"-f", "1", "-o", (dir / "no" / "out").string(), a},
          (dir / "no" / "out").string() + ": cannot create: no such file or folder"},

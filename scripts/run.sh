@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja >/dev/null
+cmake -S . -B build -G Ninja -DZELMORA_BUILD_GUI=ON -DZELMORA_BUILD_BENCH=ON -DZELMORA_SANITIZE=OFF >/dev/null
 cmake --build build -j2
 
 bin=build/bin

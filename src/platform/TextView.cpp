@@ -76,12 +76,6 @@ TextView::~TextView() = default;
 
 void TextView::setText(QString text)
 {
-    if (maxLength_ > 0 && text.size() > maxLength_) {
-        qsizetype cut = maxLength_;
-        if (text.at(cut).isLowSurrogate() && text.at(cut - 1).isHighSurrogate())
-            --cut;
-        text.truncate(cut);
-    }
     dropLayouts();
     measuredWidth_ = 0;
     index_.build(std::move(text));

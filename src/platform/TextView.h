@@ -42,15 +42,17 @@ public:
     explicit TextView(QWidget* parent = nullptr);
     ~TextView() override;
 
-    // Replaces the whole text (cut at maxLength() when that is set): empty
-    // selection at 0, first line at the top; emits textChanged.
+    // Replaces the whole text: empty selection at 0, first line at the top;
+    // emits textChanged. The text is never cut at maxLength().
     void setText(QString text);
     const QString& text() const;
     void clear();
 
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
-    // 0 (the default) means no limit. A new limit leaves the current text as it is.
+    // The limit of what typing may add; 0 (the default) means no limit. Text
+    // set by the program is not cut at it, and a new limit leaves the current
+    // text as it is.
     void setMaxLength(int length);
     int maxLength() const;
 

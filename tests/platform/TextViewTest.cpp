@@ -285,17 +285,15 @@ TEST_F(TextViewTest, RightToLeftReadingLeavesTheWindowDirectionAlone)
     EXPECT_LT(view->positionRect(591).x(), view->viewport()->width());
 }
 
-TEST_F(TextViewTest, MaxLengthCutsTheTextThatIsSet)
+TEST_F(TextViewTest, MaxLengthDoesNotCutTheTextThatIsSet)
 {
+    // Like an edit control's limit, it stops typing only: the program's text stays whole.
     view->setMaxLength(5);
     EXPECT_EQ(view->maxLength(), 5);
     view->setText(QStringLiteral("abcdefgh"));
-    EXPECT_EQ(view->text(), QStringLiteral("abcde"));
+    EXPECT_EQ(view->text(), QStringLiteral("abcdefgh"));
     view->setText(QStringLiteral("abc"));
     EXPECT_EQ(view->text(), QStringLiteral("abc"));
-    // A surrogate pair is never split.
-    view->setText(QStringLiteral("abcd") + QString::fromUcs4(U"\U0001F600"));
-    EXPECT_EQ(view->text(), QStringLiteral("abcd"));
     view->setMaxLength(0);
     view->setText(QStringLiteral("abcdefgh"));
     EXPECT_EQ(view->text(), QStringLiteral("abcdefgh"));

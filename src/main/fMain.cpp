@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +16,7 @@
 #include "Anchors.h"
 #include "ApplicationTitle.h"
 #include "CommonDialogs.h"
+#include "ConvertedCopy.h"
 #include "DocumentText.h"
 #include "ErrorReport.h"
 #include "FileDrop.h"
@@ -27,6 +27,11 @@
 #include "TextView.h"
 #include "uFileRourtin.h"
 #include "uLocal_Zelmora.h"
+#include "uMsgBox.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace zelmora {
 
@@ -46,6 +51,11 @@ constexpr int MainFormCaptionId = 120;
 constexpr int ApplicationNameId = 101;
 constexpr int LineWordId = 10201;
 constexpr int ColumnWordId = 10202;
+
+constexpr int MsgFileTooLargeId = 501;
+constexpr int MsgCannotfindFileId = 503;
+constexpr int MsgCannotSaveFileId = 504;
+constexpr int MsgCannotOpenFileId = 505;
 
 template <class T>
 T* Named(T* object, const char* name)
@@ -79,6 +89,37 @@ QMenu* SubMenu(QWidget* owner, QMenu* parentMenu, QMenuBar* bar, const char* nam
     else
         bar->addMenu(menu);
     return menu;
+}
+
+// True when nothing is left of name once blanks and control characters are
+// taken off both ends.
+bool IsBlank(const QString& name)
+{
+    return std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() <= u' '; });
+}
+
+std::string LocalPath(const QString& name)
+{
+    return QFile::encodeName(name).toStdString();
+}
+
+// A document of that name is there (symbolic links followed). A folder does
+// not count; a FIFO or device does, so that opening it is refused with a
+// message instead of being ignored.
+bool DocumentExists(const std::string& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+// The text of a string id followed by ":| " and the quoted name: the text is
+// the message's heading, the name its detail.
+QString FileMessage(int id, const QString& name)
+{
+    QString text;
+    GetLocalString(id, text);
+    return text + QStringLiteral(":| \"") + name + u'"';
 }
 
 } // namespace
@@ -381,9 +422,9 @@ void TfrmMain::mnuOpenClick()
 
 void TfrmMain::mnuSaveAsClick()
 {
-    const QFileInfo current(FFileName);
-    const QString folder = FFileName.isEmpty() ? QString() : current.path() + u'/';
-    dlgSave->setFileName(folder + QStringLiteral("w_") + current.fileName());
+    // The folder of the current file (with its separator), "w_" and its name.
+    const qsizetype nameStart = FFileName.lastIndexOf(u'/') + 1;
+    dlgSave->setFileName(FFileName.left(nameStart) + QStringLiteral("w_") + FFileName.mid(nameStart));
     if (dlgSave->execute())
         SaveConvertedFile(FFileName, dlgSave->fileName());
 }
@@ -453,14 +494,65 @@ void TfrmMain::mnuAboutClick()
 
 // ---- document, settings and view operations
 
-void TfrmMain::LoadFile(const QString&)
+void TfrmMain::ShowInfo(const QString& Text)
 {
+    if (isRightToLeft())
+        MsgInfoRtl(Text);
+    else
+        MsgInfo(Text);
+}
+
+void TfrmMain::ShowWarning(const QString& Text)
+{
+    if (isRightToLeft())
+        MsgWarningRtl(Text);
+    else
+        MsgWarning(Text);
+}
+
+void TfrmMain::LoadFile(const QString& Name)
+{
+    if (IsBlank(Name))
+        return;
+    const std::string path = LocalPath(Name);
+    if (!DocumentExists(path)) {
+        ShowInfo(FileMessage(MsgCannotfindFileId, Name));
+        return;
+    }
+
+    bool opened = false;
+    {
+        const HourGlassCursor wait;
+        DocumentText document;
+        {
+            // A FIFO or device is refused here at once, never waited on.
+            const FileHandle file = OpenForReading(path);
+            opened = file.IsOpen();
+            if (opened) {
+                // The warning shows while the file is still open and the hourglass on.
+                const auto tooLarge = [this] {
+                    QString text;
+                    GetLocalString(MsgFileTooLargeId, text);
+                    ShowWarning(text);
+                };
+                document = ReadDocumentText(file, FCodePageTable, FCodePage != 0, MaxTextLength, tooLarge);
+            }
+        }
+        QString text = QString::fromStdU16String(document.Text);
+        document = {};
+        txt->beginUpdate();
+        txt->setText(std::move(text));
+        txt->endUpdate();
+    }
+    // A file that is there but cannot be read leaves an empty view, and says why.
+    if (!opened)
+        ShowInfo(FileMessage(MsgCannotOpenFileId, Name));
 }
 
 void TfrmMain::OpenFile(const QString& Name)
 {
     FFileName = Name;
-    if (FileExists(QFile::encodeName(FFileName).toStdString())) {
+    if (DocumentExists(LocalPath(FFileName))) {
         setWindowTitle(FBaseCaption + QStringLiteral(" - ") + FFileName);
         LoadFile(FFileName);
     }
@@ -474,7 +566,9 @@ void TfrmMain::ApplyCodePage(std::int32_t Index)
     const int firstLine = txt->firstVisibleLine();
     BuildCodePageTable(FCodePage, FCodePageTable);
     LoadFile(FFileName);
-    txt->lineScroll(firstLine);
+    // A reload puts the first line at the top; a file that could not be found
+    // leaves the view where it was. Either way the same line comes back to the top.
+    txt->lineScroll(firstLine - txt->firstVisibleLine());
     txt->setSelStart(start);
     txt->setSelLength(length);
 }
@@ -485,8 +579,17 @@ void TfrmMain::WMDropFiles(const QStringList& Files)
         OpenFile(Files.first());
 }
 
-void TfrmMain::SaveConvertedFile(const QString&, const QString&)
+void TfrmMain::SaveConvertedFile(const QString& Source, const QString& Dest)
 {
+    // The copy is made from the file on disk, whole, never from the view. It
+    // never overwrites the source and replaces Dest only when complete.
+    CopyOutcome outcome;
+    {
+        const HourGlassCursor wait;
+        outcome = SaveConvertedCopy(LocalPath(Source), LocalPath(Dest), FCodePageTable, FCodePage != 0);
+    }
+    if (!outcome.Ok())
+        ShowWarning(FileMessage(MsgCannotSaveFileId, Dest));
 }
 
 void TfrmMain::LoadSettings()

@@ -140,6 +140,9 @@ private:
     void CreateComponents();
     void CreateMenu();
     void BindEvents();
+    // Messages in the window's reading direction.
+    void ShowInfo(const QString& Text);
+    void ShowWarning(const QString& Text);
 
     QActionGroup* languageGroup_;   // mnuArabic and mnuEnglish: checking one unchecks the other
     QLabel* statusPanels_[2];

@@ -1,0 +1,205 @@
+// "Save As...": the converted copy of the whole current file, never written
+// onto the file itself, never left half written, and a warning when it
+// cannot be made.
+
+#include "DocumentWindow.h"
+
+#include "CommonDialogs.h"
+#include "MsgFlags.h"
+#include "uFileRourtin.h"
+
+#include <QAction>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+
+namespace zelmora {
+namespace {
+
+using namespace zelmora::testing;
+
+enum Page { WINDOWS, NAFITHA, SAKHR, ADOS, IBM };
+
+std::set<std::string> EntriesIn(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// File faults for the life of the object.
+class ScopedFileFaults {
+public:
+    explicit ScopedFileFaults(const FileFaults& faults) { SetFileFaultsForTesting(faults); }
+    ~ScopedFileFaults() { SetFileFaultsForTesting({}); }
+};
+
+class SaveAsTest : public DocumentWindowTest {
+protected:
+    // Runs "Save As..." and confirms the dialog with dest; returns what the
+    // dialog was asked.
+    FileDialogRequest SaveAs(const QString& dest)
+    {
+        FileDialogRequest asked;
+        DialogResponder responder;
+        responder.saveFile = [&](const FileDialogRequest& request) -> std::optional<QString> {
+            asked = request;
+            return dest;
+        };
+        const ScopedDialogResponder scope(responder);
+        w.mnuSaveAs->trigger();
+        return asked;
+    }
+
+    QString CannotSave(const QString& dest) const { return QStringLiteral("Cannot save the file:| \"") + dest + u'"'; }
+};
+
+TEST_F(SaveAsTest, TheCopyIsConvertedWithTheCurrentCodePage)
+{
+    struct Case {
+        int pick;   // -1: no pick yet, so nothing is converted
+        std::vector<std::uint8_t> copy;
+    };
+    const Case cases[] = {
+        {-1, {0xF4, 0xE0, 0xAB, 0xAC}},
+        {NAFITHA, {0xDF, 0xCA, 0xC7, 0xC8}},
+        {SAKHR, {0xE1, 0xCA, 0xC7, 0xC8}},
+        {IBM, {0xE5, 0xDC, 0xCB, 0xA1}},
+        {WINDOWS, {0xF4, 0xE0, 0xAB, 0xAC}},
+    };
+    const QString source = Write("kitab.txt", KitabNafitha);
+    const QString proposed = Path(dir / "w_kitab.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pick);
+        w.OpenFile(source);
+        if (c.pick >= 0)
+            Pick(c.pick);
+        const QString shown = w.txt->text();
+
+        const FileDialogRequest asked = SaveAs(proposed);
+        EXPECT_EQ(asked.fileName, proposed);
+        EXPECT_EQ(asked.nameFilters, QStringList({"Text Files (*.txt)", "All Files (*)"}));
+        EXPECT_EQ(ReadBytes(dir / "w_kitab.txt"), c.copy);
+        EXPECT_EQ(ReadBytes(dir / "kitab.txt"), KitabNafitha);
+
+        // The copy read without conversion shows what the source showed.
+        Pick(WINDOWS);
+        w.OpenFile(proposed);
+        EXPECT_EQ(w.txt->text(), shown);
+    }
+    EXPECT_TRUE(messages.Shown.empty());
+    EXPECT_EQ(EntriesIn(dir.path()), (std::set<std::string>{"kitab.txt", "w_kitab.txt"}));
+}
+
+TEST_F(SaveAsTest, TheCurrentFileItselfOrALinkToItIsNeverWritten)
+{
+    const QString source = Write("kitab.txt", KitabNafitha);
+    std::filesystem::create_hard_link(dir / "kitab.txt", dir / "hard.txt");
+    std::filesystem::create_symlink(dir / "kitab.txt", dir / "soft.txt");
+    const auto before = EntriesIn(dir.path());
+    w.OpenFile(source);
+    Pick(NAFITHA);
+
+    for (const QString& dest : {source, Path(dir / "hard.txt"), Path(dir / "soft.txt")}) {
+        SCOPED_TRACE(dest.toStdString());
+        messages.Shown.clear();
+        SaveAs(dest);
+        EXPECT_EQ(ReadBytes(dir / "kitab.txt"), KitabNafitha);
+        EXPECT_EQ(EntriesIn(dir.path()), before);
+        ASSERT_EQ(messages.Shown.size(), 1u);
+        EXPECT_EQ(messages.Shown[0].Text, CannotSave(dest));
+        EXPECT_EQ(messages.Shown[0].Caption, QStringLiteral("Warning"));
+        EXPECT_EQ(messages.Shown[0].Flags & (MB_ICONWARNING | MB_RTLREADING), MB_ICONWARNING);
+    }
+
+    // In a right-to-left window the warning reads right to left.
+    w.setLayoutDirection(Qt::RightToLeft);
+    messages.Shown.clear();
+    SaveAs(source);
+    ASSERT_EQ(messages.Shown.size(), 1u);
+    EXPECT_EQ(messages.Shown[0].Caption, QString::fromUtf16(u"تنبيه"));
+    EXPECT_EQ(messages.Shown[0].Flags & MB_RTLREADING, MB_RTLREADING);
+    EXPECT_EQ(ReadBytes(dir / "kitab.txt"), KitabNafitha);
+}
+
+TEST_F(SaveAsTest, ADestinationThatCannotBeWrittenIsReportedAndLeftAsItWas)
+{
+    struct Case {
+        const char* name;
+        FileFaults faults;
+        bool destExisted;
+    };
+    const Case cases[] = {
+        {"refused create", {EACCES, 0, 0}, false},
+        {"full disk", {0, ENOSPC, 30000}, false},
+        {"full disk over an old copy", {0, ENOSPC, 30000}, true},
+    };
+    const QString source = Write("long.txt", Repeat(KitabNafitha, 3 * 20480 + 7));
+    const QString dest = Path(dir / "w_long.txt");
+    w.OpenFile(source);
+    Pick(NAFITHA);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir / "w_long.txt");
+        if (c.destExisted)
+            WriteBytes(dir / "w_long.txt", {'o', 'l', 'd'});
+        const auto before = EntriesIn(dir.path());
+        messages.Shown.clear();
+        {
+            const ScopedFileFaults faults(c.faults);
+            SaveAs(dest);
+        }
+        EXPECT_EQ(EntriesIn(dir.path()), before) << "no temporary or half-written file is left";
+        if (c.destExisted) {
+            EXPECT_EQ(ReadBytes(dir / "w_long.txt"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+        }
+        ASSERT_EQ(messages.Shown.size(), 1u);
+        EXPECT_EQ(messages.Shown[0].Text, CannotSave(dest));
+        EXPECT_FALSE(messages.Shown[0].HourGlass);
+    }
+}
+
+TEST_F(SaveAsTest, ACurrentFileThatIsGoneOrCannotBeReadIsReported)
+{
+    const QString locked = Write("locked.txt", KitabNafitha);
+    const QString deleted = Write("deleted.txt", KitabNafitha);
+    const QString dest = Path(dir / "copy.txt");
+    w.OpenFile(deleted);
+    std::filesystem::remove(dir / "deleted.txt");
+    SaveAs(dest);
+
+    w.OpenFile(locked);
+    const FileHandle holder = OpenForReading(locked.toStdString());   // another program has it open
+    ASSERT_TRUE(holder.IsOpen());
+    SaveAs(dest);
+
+    ASSERT_EQ(messages.Shown.size(), 2u);
+    for (const ShownMessage& m : messages.Shown)
+        EXPECT_EQ(m.Text, CannotSave(dest));
+    EXPECT_EQ(EntriesIn(dir.path()), std::set<std::string>{"locked.txt"});
+}
+
+TEST_F(SaveAsTest, WithNoCurrentFileAnEmptyFileIsCreated)
+{
+    const QString dest = Path(dir / "empty.txt");
+    const FileDialogRequest asked = SaveAs(dest);
+    EXPECT_EQ(asked.fileName, QStringLiteral("w_"));
+    EXPECT_TRUE(ReadBytes(dir / "empty.txt").empty());
+    EXPECT_TRUE(messages.Shown.empty());
+}
+
+TEST_F(SaveAsTest, CancellingTheDialogWritesNothing)
+{
+    w.OpenFile(Write("kitab.txt", KitabNafitha));
+    DialogResponder responder;
+    responder.saveFile = [](const FileDialogRequest&) -> std::optional<QString> { return std::nullopt; };
+    const ScopedDialogResponder scope(responder);
+    w.mnuSaveAs->trigger();
+    EXPECT_EQ(EntriesIn(dir.path()), std::set<std::string>{"kitab.txt"});
+    EXPECT_TRUE(messages.Shown.empty());
+}
+
+} // namespace
+} // namespace zelmora

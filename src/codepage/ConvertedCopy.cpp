@@ -3,7 +3,7 @@
 namespace zelmora {
 
 CopyOutcome SaveConvertedCopy(const std::string& Source, const std::string& Dest, const CodePageTable& Table,
-                              bool Convert)
+                              bool Convert, std::size_t Chunk)
 {
     CopyOutcome outcome;
     const auto fail = [&outcome](CopyOutcome::Status status) {
@@ -26,7 +26,7 @@ CopyOutcome SaveConvertedCopy(const std::string& Source, const std::string& Dest
         return fail(CopyOutcome::Status::DestFailed);
 
     if (source.IsOpen()) {
-        const ConvertResult copied = ConvertFile(source, dest.Handle(), Table, Convert);
+        const ConvertResult copied = ConvertFile(source, dest.Handle(), Table, Convert, Chunk);
         if (!copied.Ok()) {
             outcome.Error = copied.Error;
             return fail(copied.Failed == ConvertResult::Failure::Read ? CopyOutcome::Status::SourceFailed

@@ -5,6 +5,7 @@
 #include "uCodePage.h"
 #include "uFileRourtin.h"
 
+#include <cstddef>
 #include <string>
 
 namespace zelmora {
@@ -21,10 +22,10 @@ struct CopyOutcome {
     bool Ok() const { return Result == Status::Saved; }
 };
 
-// Converts Source chunk by chunk into Dest. The copy goes to a temporary file
-// in Dest's folder and replaces Dest only when complete. An empty Source (no
-// current file) gives an empty Dest.
+// Converts Source chunk by chunk (Chunk bytes at a time, one buffer) into
+// Dest. The copy goes to a temporary file in Dest's folder and replaces Dest
+// only when complete. An empty Source (no current file) gives an empty Dest.
 CopyOutcome SaveConvertedCopy(const std::string& Source, const std::string& Dest, const CodePageTable& Table,
-                              bool Convert);
+                              bool Convert, std::size_t Chunk = ChunkSize);
 
 } // namespace zelmora

@@ -52,6 +52,10 @@ constexpr int ApplicationNameId = 101;
 constexpr int LineWordId = 10201;
 constexpr int ColumnWordId = 10202;
 
+// Save As reads and writes the file in blocks of this size: the bytes are
+// those of a chunk-by-chunk copy, at several times fewer system calls.
+constexpr std::size_t SaveBlockSize = 128 * 1024;
+
 constexpr int MsgFileTooLargeId = 501;
 constexpr int MsgCannotfindFileId = 503;
 constexpr int MsgCannotSaveFileId = 504;
@@ -586,7 +590,7 @@ void TfrmMain::SaveConvertedFile(const QString& Source, const QString& Dest)
     CopyOutcome outcome;
     {
         const HourGlassCursor wait;
-        outcome = SaveConvertedCopy(LocalPath(Source), LocalPath(Dest), FCodePageTable, FCodePage != 0);
+        outcome = SaveConvertedCopy(LocalPath(Source), LocalPath(Dest), FCodePageTable, FCodePage != 0, SaveBlockSize);
     }
     if (!outcome.Ok())
         ShowWarning(FileMessage(MsgCannotSaveFileId, Dest));

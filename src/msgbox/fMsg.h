@@ -94,6 +94,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab move the keyboard selection (FormKeyDown), never the
+    // focus by Qt's own rule, also when the window itself has the focus.
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     void FormShow();

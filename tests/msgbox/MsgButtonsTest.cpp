@@ -202,6 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"YesNoCancelUpWrapsToLast", 0x3, {Key(Qt::Key_Up), Key(Qt::Key_Return)}, 2, false},
         InputCase{"YesNoCancelDown", 0x3, {Key(Qt::Key_Down), Key(Qt::Key_Return)}, 7, false},
         InputCase{"OkCancelDefButton3", 0x201, {Key(Qt::Key_Return)}, 9, true},
+        // A selection past the row (no button has the focus) moves on too.
+        InputCase{"OkDefButton2TabWraps", 0x100, {Key(Qt::Key_Tab), Key(Qt::Key_Return)}, 1, false},
+        InputCase{"OkCancelDefButton3ShiftTabWraps", 0x201,
+                  {Key(Qt::Key_Backtab, Qt::ShiftModifier), Key(Qt::Key_Return)}, 1, false},
         InputCase{"AbortRetryIgnore1", 0x2, {Key(Qt::Key_Return)}, 3, false},
         InputCase{"AbortRetryIgnore2", 0x102, {Key(Qt::Key_Return)}, 4, false},
         InputCase{"AbortRetryIgnore3", 0x202, {Key(Qt::Key_Return)}, 5, false},

@@ -267,7 +267,19 @@ OutputFile OutputFile::Create(const std::string& Dest, FileError* Error)
         return out;
     }
 
-    const std::filesystem::path dest(Dest);
+    // A symbolic link is written through: the file it names is replaced and
+    // the link stays a link.
+    std::filesystem::path dest(Dest);
+    if (exists) {
+        std::error_code ec;
+        if (std::filesystem::is_symlink(dest, ec))
+            dest = std::filesystem::canonical(dest, ec);
+        if (ec) {
+            SetError(Error, ec.value());
+            return {};
+        }
+        out.dest_ = dest.string();
+    }
     std::filesystem::path folder = dest.parent_path();
     if (folder.empty())
         folder = ".";

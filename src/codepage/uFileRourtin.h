@@ -93,7 +93,8 @@ std::int64_t FileSize64(const FileHandle& File);
 
 // A destination written to a temporary file in its folder and renamed into
 // place by Commit. An existing destination that is not a regular file
-// (/dev/null, a FIFO) is written directly and never replaced. Without a
+// (/dev/null, a FIFO) is written directly and never replaced; a symbolic link
+// is followed, so the file it names is replaced and the link stays. Without a
 // successful Commit the temporary file is removed and the destination is
 // left as it was.
 class OutputFile {

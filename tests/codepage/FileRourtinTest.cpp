@@ -193,6 +193,25 @@ TEST(FileRourtin, OutputReplacesOnlyOnCommitAndKeepsPermissions)
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+TEST(FileRourtin, OutputThroughASymbolicLinkReplacesTheFileItNames)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "real");
+    const auto target = dir / "real" / "notes.txt";
+    WriteBytes(target, {'o', 'l', 'd'});
+    const auto link = dir / "link.txt";
+    std::filesystem::create_symlink(target, link);
+
+    OutputFile out = OutputFile::Create(link.string());
+    const std::uint8_t bytes[] = {'n', 'e', 'w'};
+    ASSERT_TRUE(WriteFile(out.Handle(), bytes, 3));
+    ASSERT_TRUE(out.Commit());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(target), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no temp file left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "real"), {}), 1) << "no temp file left";
+}
+
 TEST(FileRourtin, DevicesAreWrittenDirectlyAndFullDisksReported)
 {
     OutputFile null = OutputFile::Create("/dev/null");

@@ -332,10 +332,12 @@ ConvertResult ConvertFile(const FileHandle& Source, const FileHandle& Dest, cons
                           std::size_t Chunk, const std::function<void(std::uint64_t)>& Progress)
 {
     ConvertResult result;
+    // A piece of no bytes would read as the end of the file at once.
+    const std::size_t chunk = Chunk > 0 ? Chunk : ChunkSize;
     const ByteConverter converter(Table);
-    const AlignedBuffer buffer(Chunk);
+    const AlignedBuffer buffer(chunk);
     for (;;) {
-        const std::int64_t n = ReadFull(Source, buffer.Data(), Chunk, &result.Error);
+        const std::int64_t n = ReadFull(Source, buffer.Data(), chunk, &result.Error);
         if (n < 0) {
             result.Failed = ConvertResult::Failure::Read;
             return result;

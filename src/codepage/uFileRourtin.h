@@ -128,7 +128,8 @@ struct ConvertResult {
 };
 
 // Copies Source to Dest chunk by chunk, converting each chunk in place through
-// Table when Convert is set. Memory stays one buffer whatever the file's size.
+// Table when Convert is set, Chunk bytes at a time (0 means ChunkSize). Memory
+// stays one buffer whatever the file's size.
 // Progress, when given, is called after each chunk with the bytes done so far.
 ConvertResult ConvertFile(const FileHandle& Source, const FileHandle& Dest, const CodePageTable& Table,
                           bool Convert, std::size_t Chunk = ChunkSize,

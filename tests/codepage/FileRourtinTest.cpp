@@ -168,6 +168,24 @@ TEST(FileRourtin, ConvertsWholeFilesAcrossChunkBoundaries)
     }
 }
 
+TEST(FileRourtin, EveryPieceSizeCopiesTheWholeFile)
+{
+    TempDir dir;
+    const std::vector<std::uint8_t> source = Pattern(ChunkSize + 3);
+    for (std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{4096}, ChunkSize}) {
+        SCOPED_TRACE(chunk);
+        WriteBytes(dir / "in", source);
+        FileHandle in = OpenForReading((dir / "in").string());
+        OutputFile out = OutputFile::Create((dir / "out").string());
+        const ConvertResult result = ConvertFile(in, out.Handle(), CodePageTable{}, false, chunk);
+        EXPECT_TRUE(result.Ok());
+        EXPECT_EQ(result.Bytes, source.size());
+        in.Close();
+        ASSERT_TRUE(out.Commit());
+        EXPECT_EQ(ReadBytes(dir / "out"), source);
+    }
+}
+
 TEST(FileRourtin, OutputReplacesOnlyOnCommitAndKeepsPermissions)
 {
     TempDir dir;

@@ -149,13 +149,18 @@ FileHandle CreateFile(const std::string& Name, FileError* Error)
         SetError(Error, g_faults.CreateErrno);
         return {};
     }
-    FileHandle file(::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // Emptied only once the lock is ours: a file in use is left as it was.
+    FileHandle file(::open(Name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
     if (!file.IsOpen()) {
         SetError(Error, errno);
         return {};
     }
     if (!LockExclusive(file.Fd(), Error))
         return {};
+    if (::ftruncate(file.Fd(), 0) != 0 && errno != EINVAL) {
+        SetError(Error, errno);
+        return {};
+    }
     return file;
 }
 

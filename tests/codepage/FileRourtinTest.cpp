@@ -96,7 +96,16 @@ TEST(FileRourtin, OpenDeniesSharingAndRefusesWhatIsNotAFile)
     FileHandle second = OpenForReading((dir / "a").string(), &error);
     EXPECT_FALSE(second.IsOpen());
     EXPECT_EQ(error.Message(), "in use by another program");
+    // Creating a file in use fails and leaves it whole.
+    error = {};
+    EXPECT_FALSE(CreateFile((dir / "a").string(), &error).IsOpen());
+    EXPECT_EQ(error.Errno, EBUSY);
+    EXPECT_EQ(ReadBytes(dir / "a"), Pattern(10));
     first.Close();
+    FileHandle created = CreateFile((dir / "a").string(), &error);
+    EXPECT_TRUE(created.IsOpen());
+    EXPECT_TRUE(ReadBytes(dir / "a").empty());
+    created.Close();
     EXPECT_TRUE(OpenForReading((dir / "a").string()).IsOpen());
 
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);

@@ -42,22 +42,26 @@ QFont Tahoma()
     return font;
 }
 
-// Button captions: English, and Arabic for boxes with MB_RIGHT. "&" marks the
-// letter shown underlined.
-struct ButtonCaption {
+// The eight push buttons in creation (and tab) order: design size, captions
+// (English, and Arabic for boxes with MB_RIGHT; "&" marks the letter shown
+// underlined) and the result of a click.
+struct ButtonInfo {
+    MsgButton* TfrmMsg::*button;
     const char* name;
+    int width, height;
     const char16_t* english;
     const char16_t* arabic;
+    int result;
 };
-constexpr std::array<ButtonCaption, 8> ButtonCaptions{{
-    {"btOk", u"Ok", u"موافق"},
-    {"btCancel", u"Cancel", u"إلغاء الأمر"},
-    {"btAbort", u"&Abort", u"ان&سحاب"},
-    {"btRetry", u"&Retry", u"إ&عادة"},
-    {"btIgnore", u"&Ignore", u"ت&خطّي"},
-    {"btYes", u"&Yes", u"&نعم"},
-    {"btNo", u"&No", u"&لا"},
-    {"btHelp", u"&Help", u"&تعليمات"},
+constexpr std::array<ButtonInfo, 8> Buttons{{
+    {&TfrmMsg::btHelp, "btHelp", 98, 32, u"&Help", u"&تعليمات", IDHELP},
+    {&TfrmMsg::btYes, "btYes", 98, 33, u"&Yes", u"&نعم", IDYES},
+    {&TfrmMsg::btOk, "btOk", 98, 32, u"Ok", u"موافق", IDOK},
+    {&TfrmMsg::btNo, "btNo", 98, 33, u"&No", u"&لا", IDNO},
+    {&TfrmMsg::btCancel, "btCancel", 98, 33, u"Cancel", u"إلغاء الأمر", IDCANCEL},
+    {&TfrmMsg::btAbort, "btAbort", 98, 32, u"&Abort", u"ان&سحاب", IDABORT},
+    {&TfrmMsg::btRetry, "btRetry", 98, 33, u"&Retry", u"إ&عادة", IDRETRY},
+    {&TfrmMsg::btIgnore, "btIgnore", 99, 33, u"&Ignore", u"ت&خطّي", IDIGNORE},
 }};
 
 // Results of Enter and Space by button set and KeyIndex (1 to 4); 0: none.
@@ -187,24 +191,16 @@ TfrmMsg::TfrmMsg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
                         ClosePicture(ScaleFromDesign(QSize(43, 32)), closeVisible, true));
     btClose->setPixmap(img_Close->pixmap());
 
-    auto button = [this](const char* name, QSize designSize) {
+    for (const ButtonInfo& info : Buttons) {
         auto* b = new MsgButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setFixedSize(ScaleFromDesign(designSize));
+        b->setObjectName(QLatin1String(info.name));
+        b->setFixedSize(ScaleFromDesign(QSize(info.width, info.height)));
         b->setFocusPolicy(Qt::TabFocus);
         b->installEventFilter(this);
         b->hide();
         connect(b, &QPushButton::clicked, this, [this, b] { btClick(b); });
-        return b;
-    };
-    btHelp = button("btHelp", {98, 32});
-    btYes = button("btYes", {98, 33});
-    btOk = button("btOk", {98, 32});
-    btNo = button("btNo", {98, 33});
-    btCancel = button("btCancel", {98, 33});
-    btAbort = button("btAbort", {98, 32});
-    btRetry = button("btRetry", {98, 33});
-    btIgnore = button("btIgnore", {99, 33});
+        this->*info.button = b;
+    }
 
     connect(imgHelp, &MsgImage::clicked, this, [this] { btClick(imgHelp); });
     connect(btClose, &MsgImage::clicked, this, [this] { btClick(btClose); });
@@ -311,10 +307,10 @@ void TfrmMsg::FormShow()
     }
 
     const bool arabic = Flags & MB_RIGHT;
-    for (const ButtonCaption& caption : ButtonCaptions) {
-        auto* b = findChild<MsgButton*>(QLatin1String(caption.name), Qt::FindDirectChildrenOnly);
+    for (const ButtonInfo& info : Buttons) {
+        MsgButton* b = this->*info.button;
         b->hide();
-        b->SetCaption(QString::fromUtf16(arabic ? caption.arabic : caption.english));
+        b->SetCaption(QString::fromUtf16(arabic ? info.arabic : info.english));
     }
     imgHelp->hide();
 
@@ -386,7 +382,8 @@ int TfrmMsg::DrawMessage(QPainter* painter)
 void TfrmMsg::LayoutButtons(int y)
 {
     const int w = btCancel->width();
-    for (MsgButton* b : {btHelp, btYes, btOk, btNo, btCancel, btAbort, btRetry, btIgnore}) {
+    for (const ButtonInfo& info : Buttons) {
+        MsgButton* b = this->*info.button;
         b->move(b->x(), y + 5);
         b->setDefault(false);
     }
@@ -476,25 +473,13 @@ void TfrmMsg::resizeEvent(QResizeEvent* event)
 
 void TfrmMsg::btClick(QObject* sender)
 {
-    const QString name = sender->objectName();
     int id = ResultId;
-    if (name == u"btOk")
-        id = IDOK;
-    else if (name == u"btCancel")
-        id = IDCANCEL;
-    else if (name == u"btAbort")
-        id = IDABORT;
-    else if (name == u"btRetry")
-        id = IDRETRY;
-    else if (name == u"btIgnore")
-        id = IDIGNORE;
-    else if (name == u"btYes")
-        id = IDYES;
-    else if (name == u"btNo")
-        id = IDNO;
-    else if (name == u"btHelp" || name == u"imgHelp")
+    for (const ButtonInfo& info : Buttons)
+        if (sender == this->*info.button)
+            id = info.result;
+    if (sender == imgHelp)
         id = IDHELP;
-    else if (name == u"btClose")
+    else if (sender == btClose)
         id = ButtonSetOf(Flags) == MsgButtonSet::YesNo ? IDNO : IDCANCEL;
     SetResult(id);
 }

@@ -225,15 +225,12 @@ int MeasureText(const QFont& font, const QString& text, QRect& rect, unsigned fo
 int DrawTextEx(QPainter& painter, const QString& text, QRect& rect, unsigned format)
 {
     const QFont font = painter.font();
+    const TextLayout layout = LayoutText(font, text, rect, format);
+    Record(text, rect, format, font, painter.pen().color(), layout);
     if (format & DT_CALCRECT) {
-        const TextLayout layout = LayoutText(font, text, rect, format);
-        Record(text, rect, format, font, painter.pen().color(), layout);
         rect = QRect(rect.left(), rect.top(), layout.width, layout.height);
         return layout.height;
     }
-
-    const TextLayout layout = LayoutText(font, text, rect, format);
-    Record(text, rect, format, font, painter.pen().color(), layout);
 
     const bool rtl = format & DT_RTLREADING;
     const QFontMetricsF metrics(font);

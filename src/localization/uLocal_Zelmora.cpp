@@ -2,12 +2,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QDialog>
 #include <QLabel>
-#include <QMainWindow>
 #include <QMenu>
 #include <QStatusBar>
 
+#include "Components.h"
 #include "Tag.h"
 
 namespace zelmora {
@@ -91,22 +90,6 @@ void LoadStrings(std::uint8_t language)
 // The table holds English before any window exists.
 const bool EnglishAtStart = (LoadEnglishStrings(), true);
 
-bool IsForm(const QObject* object)
-{
-    return qobject_cast<const QMainWindow*>(object) || qobject_cast<const QDialog*>(object);
-}
-
-// Everything a window owns, parents before their children, without looking
-// inside other windows it holds (they are forms of their own).
-void CollectComponents(const QObject* parent, QList<QObject*>& components)
-{
-    for (QObject* child : parent->children()) {
-        components.append(child);
-        if (!IsForm(child))
-            CollectComponents(child, components);
-    }
-}
-
 QString TranslatedText(const QObject* component, QString current)
 {
     GetLocalString(Tag(component), current);
@@ -147,30 +130,28 @@ void TranslateForm(QWidget* form)
         form->setWindowTitle(caption);
     }
 
-    QList<QObject*> components;
-    CollectComponents(form, components);
+    const QList<QObject*> components = OwnedComponents(form);
     for (qsizetype i = components.size() - 1; i >= 0; --i) {
         QObject* component = components[i];
-        const bool tagged = Tag(component) > 0;
-        // A positive Tag without an entry keeps the component's caption.
+        if (auto* statusBar = qobject_cast<QStatusBar*>(component)) {
+            statusBar->clearMessage();
+            continue;
+        }
+        // Tag 0 or below keeps the designed caption, and so does a positive
+        // Tag without an entry.
+        if (Tag(component) <= 0)
+            continue;
         if (IsForm(component)) {
             auto* window = static_cast<QWidget*>(component);
-            if (tagged)
-                window->setWindowTitle(TranslatedText(window, window->windowTitle()));
+            window->setWindowTitle(TranslatedText(window, window->windowTitle()));
         } else if (auto* menu = qobject_cast<QMenu*>(component)) {
-            if (tagged)
-                menu->setTitle(TranslatedText(menu, menu->title()));
+            menu->setTitle(TranslatedText(menu, menu->title()));
         } else if (auto* item = qobject_cast<QAction*>(component)) {
-            if (tagged)
-                item->setText(TranslatedText(item, item->text()));
+            item->setText(TranslatedText(item, item->text()));
         } else if (auto* label = qobject_cast<QLabel*>(component)) {
-            if (tagged)
-                label->setText(TranslatedText(label, label->text()));
+            label->setText(TranslatedText(label, label->text()));
         } else if (auto* button = qobject_cast<QAbstractButton*>(component)) {
-            if (tagged)
-                button->setText(TranslatedText(button, button->text()));
-        } else if (auto* statusBar = qobject_cast<QStatusBar*>(component)) {
-            statusBar->clearMessage();
+            button->setText(TranslatedText(button, button->text()));
         }
     }
 }

@@ -1,11 +1,11 @@
 #include "MenuShortcuts.h"
 
+#include "Components.h"
+
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QMainWindow>
 #include <QWidget>
 
 namespace zelmora {
@@ -16,23 +16,6 @@ bool IsModifierKey(int key)
 {
     return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta
         || key == Qt::Key_AltGr || key == Qt::Key_unknown || key == 0;
-}
-
-bool IsNestedWindow(const QObject* object)
-{
-    return qobject_cast<const QMainWindow*>(object) || qobject_cast<const QDialog*>(object);
-}
-
-// The actions that window owns, without those of other windows inside it.
-void CollectActions(const QObject* parent, QList<QAction*>& actions)
-{
-    for (QObject* child : parent->children()) {
-        if (IsNestedWindow(child))
-            continue;
-        if (auto* action = qobject_cast<QAction*>(child))
-            actions.append(action);
-        CollectActions(child, actions);
-    }
 }
 
 } // namespace
@@ -52,13 +35,11 @@ QAction* MenuShortcuts::itemForKey(const QKeyEvent& event) const
     if (IsModifierKey(event.key()))
         return nullptr;
     const QKeySequence pressed(QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key())));
-    QList<QAction*> actions;
-    CollectActions(window_, actions);
-    for (QAction* action : actions) {
-        for (const QKeySequence& shortcut : action->shortcuts()) {
-            if (shortcut == pressed)
-                return action;
-        }
+    // The window's own actions, not those of other windows inside it.
+    for (QObject* component : OwnedComponents(window_)) {
+        auto* action = qobject_cast<QAction*>(component);
+        if (action && action->shortcuts().contains(pressed))
+            return action;
     }
     return nullptr;
 }

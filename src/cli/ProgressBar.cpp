@@ -1,5 +1,7 @@
 #include "ProgressBar.h"
 
+#include "WriteAll.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -11,17 +13,6 @@ namespace {
 
 constexpr auto RedrawInterval = std::chrono::milliseconds(100);
 constexpr std::size_t BarWidth = 24;
-
-void WriteAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            return;   // a terminal that cannot take the bar does not stop the work
-        done += static_cast<std::size_t>(n);
-    }
-}
 
 std::size_t TerminalColumns(int fd)
 {

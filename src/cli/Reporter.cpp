@@ -2,10 +2,9 @@
 
 #include "CliOptions.h"
 #include "ProgressBar.h"
+#include "WriteAll.h"
 
 #include <string>
-
-#include <unistd.h>
 
 namespace zelmora::cli {
 
@@ -16,13 +15,7 @@ void Reporter::Error(std::string_view File, std::string_view What)
         bar_->Clear();
     std::string line;
     line.append(ProgramName).append(": ").append(File).append(": ").append(What).append("\n");
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
-        if (n <= 0)
-            return;
-        done += static_cast<std::size_t>(n);
-    }
+    WriteAll(fd_, line);
 }
 
 } // namespace zelmora::cli

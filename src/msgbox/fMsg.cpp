@@ -291,13 +291,13 @@ void TfrmMsg::FormShow()
     }
 
     const QLabel* picture = nullptr;
-    if (Flags & 0x40)
+    if (Flags & MB_ICONINFORMATION)
         picture = imgInfo;
-    else if ((Flags & 0x30) == 0x30)
+    else if ((Flags & MB_ICONWARNING) == MB_ICONWARNING)
         picture = imgWarning;
-    else if (Flags & 0x20)
+    else if (Flags & MB_ICONQUESTION)
         picture = imgAsc;
-    else if (Flags & 0x10)
+    else if (Flags & MB_ICONERROR)
         picture = imgStop;
     if (picture) {
         imgIcon->setPixmap(picture->pixmap());

@@ -2,6 +2,7 @@
 
 #include "fMsg.h"
 
+#include "ApplicationTitle.h"
 #include "Beep.h"
 #include "Screen.h"
 
@@ -63,7 +64,7 @@ int Info(const QString& text, std::uint32_t flags)
     try {
         CurrentWindow current;
         TfrmMsg& form = *current.form;
-        Fill(form, text, QGuiApplication::applicationDisplayName(), flags);
+        Fill(form, text, ApplicationTitle(), flags);
         const QRect screen = ScreenRect();
         form.move((screen.width() - form.width()) / 2, (screen.height() - form.height()) / 2);
         form.exec();

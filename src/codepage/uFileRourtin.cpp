@@ -40,6 +40,11 @@ bool LockExclusive(int fd, FileError* error)
     return true;
 }
 
+FileIdentity IdentityOf(const struct stat& st)
+{
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), S_ISREG(st.st_mode)};
+}
+
 mode_t CurrentUmask()
 {
     const mode_t mask = umask(0);
@@ -95,8 +100,7 @@ std::optional<FileIdentity> IdentifyFile(const std::string& Name)
     struct stat st {};
     if (Name.empty() || ::stat(Name.c_str(), &st) != 0)
         return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                        S_ISREG(st.st_mode)};
+    return IdentityOf(st);
 }
 
 std::optional<FileIdentity> IdentifyFile(int Fd)
@@ -104,8 +108,7 @@ std::optional<FileIdentity> IdentifyFile(int Fd)
     struct stat st {};
     if (Fd < 0 || ::fstat(Fd, &st) != 0)
         return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                        S_ISREG(st.st_mode)};
+    return IdentityOf(st);
 }
 
 FileHandle OpenForReading(const std::string& Name, FileError* Error, OpenKind Kind)

@@ -1,5 +1,8 @@
 #include "ConvertedCopy.h"
 
+#include <cerrno>
+#include <optional>
+
 namespace zelmora {
 
 CopyOutcome SaveConvertedCopy(const std::string& Source, const std::string& Dest, const CodePageTable& Table,
@@ -13,6 +16,14 @@ CopyOutcome SaveConvertedCopy(const std::string& Source, const std::string& Dest
 
     if (!Source.empty() && IsSameFile(Source, Dest))
         return fail(CopyOutcome::Status::SameFile);
+
+    // A copy is a file: a FIFO would stall the window until some reader came,
+    // and a device would swallow it.
+    const std::optional<FileIdentity> existing = IdentifyFile(Dest);
+    if (existing && !existing->Regular) {
+        outcome.Error.Errno = ENODEV;
+        return fail(CopyOutcome::Status::DestFailed);
+    }
 
     FileHandle source;
     if (!Source.empty()) {

@@ -556,10 +556,11 @@ void TfrmMain::LoadFile(const QString& Name)
 void TfrmMain::OpenFile(const QString& Name)
 {
     FFileName = Name;
-    if (DocumentExists(LocalPath(FFileName))) {
+    if (DocumentExists(LocalPath(FFileName)))
         setWindowTitle(FBaseCaption + QStringLiteral(" - ") + FFileName);
-        LoadFile(FFileName);
-    }
+    // A name that is not there (a dropped file that has just been removed) is
+    // reported by the load, which leaves the view and the caption as they were.
+    LoadFile(FFileName);
 }
 
 void TfrmMain::ApplyCodePage(std::int32_t Index)

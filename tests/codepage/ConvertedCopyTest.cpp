@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using namespace zelmora;
 using zelmora::testing::ReadBytes;
 using zelmora::testing::TempDir;
@@ -75,6 +77,7 @@ TEST(ConvertedCopy, FailuresLeaveNoFileAndKeepAnExistingDestination)
     TempDir dir;
     WriteBytes(dir / "a.txt", std::vector<std::uint8_t>(3 * ChunkSize, 0xF4));
     WriteBytes(dir / "old.txt", {'o', 'l', 'd'});
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);   // no reader: opening it to write would wait
     struct Case {
         const char* Name;
         std::string Source, Dest;
@@ -88,6 +91,7 @@ TEST(ConvertedCopy, FailuresLeaveNoFileAndKeepAnExistingDestination)
         {"disk full midway", (dir / "a.txt").string(), (dir / "old.txt").string(), {0, ENOSPC, ChunkSize}, CopyOutcome::Status::DestFailed},
         {"folder missing", (dir / "a.txt").string(), (dir / "no" / "x.txt").string(), {}, CopyOutcome::Status::DestFailed},
         {"destination is a folder", (dir / "a.txt").string(), dir.path().string(), {}, CopyOutcome::Status::DestFailed},
+        {"destination is a FIFO", (dir / "a.txt").string(), (dir / "pipe").string(), {}, CopyOutcome::Status::DestFailed},
     };
     for (const Case& c : cases) {
         SetFileFaultsForTesting(c.Faults);
@@ -96,6 +100,6 @@ TEST(ConvertedCopy, FailuresLeaveNoFileAndKeepAnExistingDestination)
         EXPECT_EQ(outcome.Result, c.Expected) << c.Name;
         EXPECT_NE(outcome.Error.Errno, 0) << c.Name;
         EXPECT_EQ(ReadBytes(dir / "old.txt"), (std::vector<std::uint8_t>{'o', 'l', 'd'})) << c.Name;
-        EXPECT_EQ(EntriesIn(dir.path()), 2u) << c.Name << ": no temporary file left";
+        EXPECT_EQ(EntriesIn(dir.path()), 3u) << c.Name << ": no temporary file left";
     }
 }

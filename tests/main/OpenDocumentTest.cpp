@@ -201,12 +201,14 @@ TEST_F(OpenDocumentTest, AMissingFileLeavesTheViewAndTheCaptionAsTheyWere)
     const QString caption = QStringLiteral("Zelmora - ") + name;
     ASSERT_EQ(w.windowTitle(), caption);
 
-    // Opening a name that is not there does nothing more than take the name.
+    // Opening a name that is not there says so and changes nothing shown.
     const QString gone = Path(dir / "gone.txt");
     w.OpenFile(gone);
-    EXPECT_TRUE(messages.Shown.empty());
+    ASSERT_EQ(messages.Shown.size(), 1u);
+    EXPECT_EQ(messages.Shown[0].Text, QStringLiteral("Cannot find the file:| \"") + gone + u'"');
     EXPECT_EQ(w.windowTitle(), caption);
     EXPECT_EQ(w.txt->text(), shown);
+    messages.Shown.clear();
 
     // The current file deleted, then a pick: "cannot find" with the name, in
     // the reading direction of the window.

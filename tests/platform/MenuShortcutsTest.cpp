@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -96,6 +97,25 @@ TEST(MenuShortcuts, OtherKeysReachTheFocusedControl)
     EXPECT_EQ(w.edit->text(), QStringLiteral("ac"));
     EXPECT_EQ(w.edit->presses, 3);
     EXPECT_EQ(w.copies, 0);
+}
+
+TEST(MenuShortcuts, ItemsOfAWindowInsideAreNotTheWindowsOwn)
+{
+    ShortcutWindow w;
+    auto* dialog = new QDialog(&w.window);
+    QAction* inner = new QAction(QStringLiteral("Inner"), dialog);
+    inner->setShortcut(QKeySequence(Qt::Key_F5));
+    int inners = 0;
+    QObject::connect(inner, &QAction::triggered, [&] { ++inners; });
+
+    const QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    const QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    EXPECT_EQ(w.shortcuts.itemForKey(f5), nullptr);
+    EXPECT_EQ(w.shortcuts.itemForKey(f3), w.findNext);
+    w.edit->clear();
+    QTest::keyClick(w.edit, Qt::Key_F5);
+    EXPECT_EQ(inners, 0);
+    EXPECT_EQ(w.edit->presses, 1);
 }
 
 } // namespace

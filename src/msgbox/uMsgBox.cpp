@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace zelmora {
 
@@ -22,11 +23,13 @@ constexpr std::uint32_t InfoRtlFlags = MB_RTLREADING | MB_RIGHT | MB_ICONINFORMA
 constexpr std::uint32_t WarningFlags = MB_ICONWARNING;
 constexpr std::uint32_t WarningRtlFlags = MB_RTLREADING | MB_RIGHT | MB_ICONWARNING;
 
-// The current window is created into frmMsg and released with it.
+// The current window is created into frmMsg and released with it; a window
+// shown from inside another one's modal loop gives frmMsg back to it.
 struct CurrentWindow {
     std::unique_ptr<TfrmMsg> form = std::make_unique<TfrmMsg>();
-    CurrentWindow() { frmMsg = form.get(); }
-    ~CurrentWindow() { frmMsg = nullptr; }
+    TfrmMsg* outer = std::exchange(frmMsg, form.get());
+    CurrentWindow() = default;
+    ~CurrentWindow() { frmMsg = outer; }
     CurrentWindow(const CurrentWindow&) = delete;
     CurrentWindow& operator=(const CurrentWindow&) = delete;
 };

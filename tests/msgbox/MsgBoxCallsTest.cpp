@@ -184,6 +184,25 @@ TEST_F(MsgBoxCalls, ClosedWithoutAChoiceReturnsZeroOrNineAfterHelp)
               IDHELP);
 }
 
+TEST_F(MsgBoxCalls, AMessageShownInsideAnotherGivesTheCurrentWindowBack)
+{
+    TfrmMsg* outer = nullptr;
+    TfrmMsg* currentAfterInner = nullptr;
+    int shown = 0;
+    const testing::ScopedShowHook hook([&](TfrmMsg& form) {
+        if (shown++ == 0) {
+            outer = &form;
+            MsgInfo(QStringLiteral("inner"));
+            currentAfterInner = frmMsg;
+        }
+        form.close();
+    });
+    MsgInfo(QStringLiteral("outer"));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(currentAfterInner, outer);
+    EXPECT_EQ(frmMsg, nullptr);
+}
+
 TEST_F(MsgBoxCalls, AFailureReturnsZeroAndLeavesThePositionAlone)
 {
     auto spoil = [](TfrmMsg& form) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <fcntl.h>
@@ -127,6 +128,16 @@ TEST(CliConvert, OutputFileReplacesAnOldOneWholeAndKeepsNoTempFile)
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(ReadBytes(dir / "out"), WindowsWord);
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"in", "out"}));
+
+    // An output named through a symbolic link: the file it names gets the
+    // copy, and the link stays.
+    WriteBytes(dir / "real", RandomBytes(10));
+    std::filesystem::create_symlink(dir / "real", dir / "link");
+    const CliRun linked = RunCli({"-f", "NAFITHA", "-o", (dir / "link").string(), (dir / "in").string()});
+    EXPECT_EQ(linked.ExitCode, 0) << linked.Err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+    EXPECT_EQ(ReadBytes(dir / "real"), WindowsWord);
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"in", "link", "out", "real"}));
 }
 
 TEST(CliConvert, PipesAndFifosAreReadToTheirEnd)

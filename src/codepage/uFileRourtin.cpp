@@ -275,6 +275,13 @@ OutputFile OutputFile::Create(const std::string& Dest, FileError* Error)
         return out;
     }
 
+    // A file its owner made read-only is not replaced behind its back: the copy
+    // would otherwise be renamed over it as if it could be written.
+    if (exists && ::access(Dest.c_str(), W_OK) != 0) {
+        SetError(Error, errno);
+        return {};
+    }
+
     // A symbolic link is written through: the file it names is replaced and
     // the link stays a link.
     std::filesystem::path dest(Dest);

@@ -95,38 +95,26 @@ QStringList NameFiltersFromFilter(const QString& filter)
     return result;
 }
 
-QWidget* FileDialogBase::ownerWidget() const
+bool FileDialogBase::run(const Answer& responder, bool save, bool overwritePrompt)
 {
-    return qobject_cast<QWidget*>(parent());
-}
-
-FileDialogRequest FileDialogBase::request() const
-{
-    return {title_, NameFiltersFromFilter(filter_), fileName_};
+    const FileDialogRequest asked{title_, NameFiltersFromFilter(filter_), fileName_};
+    const std::optional<QString> answer = responder
+        ? responder(asked)
+        : RunFileDialog(qobject_cast<QWidget*>(parent()), asked, save, overwritePrompt);
+    if (!answer)
+        return false;
+    fileName_ = *answer;
+    return true;
 }
 
 bool OpenDialog::execute()
 {
-    const FileDialogRequest asked = request();
-    const std::optional<QString> answer = Responder().openFile
-        ? Responder().openFile(asked)
-        : RunFileDialog(ownerWidget(), asked, false, false);
-    if (!answer)
-        return false;
-    setFileName(*answer);
-    return true;
+    return run(Responder().openFile, false, false);
 }
 
 bool SaveDialog::execute()
 {
-    const FileDialogRequest asked = request();
-    const std::optional<QString> answer = Responder().saveFile
-        ? Responder().saveFile(asked)
-        : RunFileDialog(ownerWidget(), asked, true, overwritePrompt_);
-    if (!answer)
-        return false;
-    setFileName(*answer);
-    return true;
+    return run(Responder().saveFile, true, overwritePrompt_);
 }
 
 bool FontDialog::execute()

@@ -60,8 +60,10 @@ public:
 
 protected:
     using QObject::QObject;
-    QWidget* ownerWidget() const;
-    FileDialogRequest request() const;
+    using Answer = std::function<std::optional<QString>(const FileDialogRequest&)>;
+    // Asks the test's answer when one is set, the user otherwise; a confirmed
+    // name becomes fileName().
+    bool run(const Answer& responder, bool save, bool overwritePrompt);
 
 private:
     QString filter_;

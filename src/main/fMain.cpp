@@ -20,6 +20,7 @@
 #include "DocumentText.h"
 #include "ErrorReport.h"
 #include "FileDrop.h"
+#include "fAbout.h"
 #include "FindDialog.h"
 #include "HourGlassCursor.h"
 #include "MenuShortcuts.h"
@@ -494,6 +495,10 @@ void TfrmMain::mnuEnglishClick()
 
 void TfrmMain::mnuAboutClick()
 {
+    if (!frmAbout)
+        return;
+    frmAbout->setWindowTitle(QStringLiteral("About ") + FBaseCaption);
+    frmAbout->exec();
 }
 
 // ---- document, settings and view operations

@@ -5,6 +5,7 @@
 #include <QIcon>
 
 #include "ApplicationTitle.h"
+#include "fAbout.h"
 #include "fMain.h"
 
 int main(int argc, char** argv)
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     // first showing can switch their language.
     zelmora::TfrmMain mainWindow;
     zelmora::frmMain = &mainWindow;
+    zelmora::frmAbout = new zelmora::TfrmAbout(&mainWindow);
 
     // Showing the main window reads the settings; closing it writes them and
     // ends the loop (the other windows belong to it and do not keep the

@@ -31,13 +31,8 @@ void Rectangle(QPainter& canvas, int left, int top, int right, int bottom)
 
 } // namespace
 
-TOzzLabel::TOzzLabel(QWidget* parent) : QLabel(parent)
-{
-    FShadowColor = clNone;
-    SetBorderColor(clGray);
-    SetBorderWidth(1);
-    FTabOrder = OwnerComponentCount(this);
-}
+// ShadowColor, BorderColor and BorderWidth start as their fields are declared.
+TOzzLabel::TOzzLabel(QWidget* parent) : QLabel(parent), FTabOrder(OwnerComponentCount(this)) {}
 
 void TOzzLabel::SetShadowColor(TColor Value)
 {

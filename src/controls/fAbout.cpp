@@ -132,8 +132,10 @@ void TfrmAbout::showEvent(QShowEvent* event)
         FormShow();
 }
 
-// Centred over the main window, then kept on the screen: 20 pixels from the
-// left, top and right edges and 60 from the bottom at the least.
+// Centred over the main window. A box that would start left of or above the
+// screen starts 20 pixels from that edge; one that would pass the right edge
+// ends 20 pixels before it, and one that would come closer than 60 pixels to
+// the bottom edge ends 60 pixels above it.
 void TfrmAbout::FormShow()
 {
     const QWidget* mainForm = parentWidget() ? parentWidget()->window() : nullptr;

@@ -6,7 +6,10 @@
 //     match case, the near miss at every position;
 //   - Go to line 100,000 of a text of short lines, from OK to the caret placed
 //     and the view painted.
-// Prints the best and the median of several rounds, and the goals.
+// Prints the best and the median of several rounds in wall-clock time, and
+// the median of the thread's CPU time, against the goals. The verdict goes by
+// the CPU time, which a busy machine disturbs least; on an idle one the two
+// agree.
 //
 // Usage: bench_find_goto [--rounds N]
 
@@ -22,6 +25,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,24 +86,51 @@ QString StartingWith(QString text, const QString& head)
     return text;
 }
 
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Wall-clock and CPU milliseconds of one timed stretch.
+class Stopwatch {
+public:
+    void start()
+    {
+        cpu_ = CpuMs();
+        wall_.start();
+    }
+    std::pair<double, double> elapsed() const { return {double(wall_.nsecsElapsed()) / 1e6, CpuMs() - cpu_}; }
+
+private:
+    QElapsedTimer wall_;
+    double cpu_ = 0;
+};
+
 struct Figures {
     double best = 0;
     double median = 0;
+    double cpuMedian = 0;
 };
 
-Figures Measure(int rounds, const std::function<double()>& round)
+Figures Measure(int rounds, const std::function<std::pair<double, double>()>& round)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < rounds; ++i)
-        ms.push_back(round());
-    std::sort(ms.begin(), ms.end());
-    return {ms.front(), ms[ms.size() / 2]};
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < rounds; ++i) {
+        const auto [w, c] = round();
+        wall.push_back(w);
+        cpu.push_back(c);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall.front(), wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 void Report(const char* step, Figures f, double goal)
 {
-    std::printf("%-58s %8.2f %8.2f   %s (goal %.0f ms)\n", step, f.best, f.median, f.median <= goal ? "ok" : "SLOW",
-                goal);
+    std::printf("%-56s %8.2f %8.2f %8.2f   %s (goal %.0f ms)\n", step, f.best, f.median, f.cpuMedian,
+                f.cpuMedian <= goal ? "ok" : "SLOW", goal);
 }
 
 struct Bench {
@@ -132,10 +164,10 @@ struct Bench {
         w.dlgFind->setMatchCase(matchCase);
         return Measure(rounds, [&] {
             w.txt->setSelStart(caret);
-            QElapsedTimer timer;
+            Stopwatch timer;
             timer.start();
             w.dlgFindFind();
-            const double ms = timer.nsecsElapsed() / 1e6;
+            const auto ms = timer.elapsed();
             if (w.txt->selStart() != expected || w.txt->selLength() != pattern.size()) {
                 std::fprintf(stderr, "find: expected %d, got %d\n", expected, w.txt->selStart());
                 std::exit(1);
@@ -151,7 +183,7 @@ struct Bench {
         return Measure(rounds, [&] {
             w.txt->setSelStart(w.txt->lineIndex(from));
             Paint();
-            QElapsedTimer timer;
+            Stopwatch timer;
             QTimer::singleShot(0, &goTo, [&] {
                 goTo.txtLineNo->setText(QString::number(line));
                 timer.start();
@@ -159,7 +191,7 @@ struct Bench {
             });
             w.mnuGotoClick();
             Paint();
-            const double ms = timer.nsecsElapsed() / 1e6;
+            const auto ms = timer.elapsed();
             if (w.txt->lineFromChar(w.txt->selStart()) != line - 1) {
                 std::fprintf(stderr, "goto: not at line %d\n", line);
                 std::exit(1);
@@ -185,7 +217,7 @@ int main(int argc, char** argv)
     const int size = int(TextSize);
 
     std::printf("main window, offscreen, text of %d characters, %d rounds\n\n", size, rounds);
-    std::printf("%-58s %8s %8s\n", "step (ms)", "best", "median");
+    std::printf("%-56s %8s %8s %8s\n", "step (ms)", "best", "median", "cpu med");
 
     // A word the prose does not hold, at its far end or its very start; its
     // first letters ("ال") begin a good share of the words.

@@ -10,8 +10,8 @@ namespace {
 
 struct Exact {
     char16_t operator()(char16_t c) const { return c; }
-    // The other unit that folds to c (c itself when there is none).
-    char16_t other(char16_t c) const { return c; }
+    // Bits that may differ between the units that fold to c.
+    char16_t caseBits(char16_t) const { return 0; }
 };
 
 // a..z to A..Z; every other unit as it is.
@@ -20,10 +20,7 @@ struct AsciiUpper {
     {
         return static_cast<unsigned>(c - u'a') < 26u ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
     }
-    char16_t other(char16_t c) const
-    {
-        return static_cast<unsigned>(c - u'A') < 26u ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-    }
+    char16_t caseBits(char16_t c) const { return static_cast<unsigned>(c - u'A') < 26u ? u'a' - u'A' : 0; }
 };
 
 // The units of a text in reading order, folded: forwards from first, or
@@ -50,16 +47,22 @@ struct Reader {
 // needle tells how far to move, so that the text is read a bounded number of
 // times whatever it holds (no near miss makes it quadratic). Between the
 // comparisons a plain loop moves the needle on to the next place where the
-// text has the needle's last unit under it; its steps wait on nothing but
-// the comparison, so a text that keeps almost matching costs little more
-// than reading it once.
-template <class Text, class Fold>
-std::ptrdiff_t TwoWay(const Text& text, std::ptrdiff_t n, const std::u16string& needle, Fold fold)
+// text has the needle's first and last units under it. Its steps wait on
+// nothing but two comparisons, and a common letter alone (an alef, a lam)
+// rarely stops it, so most texts cost little more than reading them once.
+template <class Text>
+std::ptrdiff_t TwoWay(const Text& text, std::ptrdiff_t n, const std::u16string& needle)
 {
     const auto m = static_cast<std::ptrdiff_t>(needle.size());
-    // The needle's last unit and the other unit of the text that folds to it.
-    const char16_t lastUnit = needle[m - 1];
-    const char16_t otherUnit = fold.other(lastUnit);
+    // Whether the window that ends at q begins and ends as the needle does:
+    // both units of the text in one word with the case bit of a letter set,
+    // one comparison, one branch that is rarely taken.
+    const auto pair = [](char16_t last, char16_t first) { return std::uint32_t{last} << 16 | first; };
+    const std::uint32_t caseBits = pair(text.fold.caseBits(needle[m - 1]), text.fold.caseBits(needle[0]));
+    const std::uint32_t needleEnds = pair(needle[m - 1], needle[0]) | caseBits;
+    const auto ends = [&](std::ptrdiff_t q) {
+        return (pair(text.raw(q), text.raw(q - (m - 1))) | caseBits) == needleEnds;
+    };
 
     // The maximal suffix of the needle under one order of the units and
     // under the other; the longer one gives the critical position.
@@ -109,12 +112,12 @@ std::ptrdiff_t TwoWay(const Text& text, std::ptrdiff_t n, const std::u16string& 
     std::ptrdiff_t pos = 0;
     while (n - pos >= m) {
         std::ptrdiff_t q = pos + m - 1;
-        if (text[q] != lastUnit) {
-            // On to the next window that ends with the needle's last unit.
+        if (!ends(q)) {
+            // On to the next window with the needle's first and last units.
             memory = 0;
             do {
                 ++q;
-            } while (q < n && text.raw(q) != lastUnit && text.raw(q) != otherUnit);
+            } while (q < n && !ends(q));
             if (q >= n)
                 return -1;
             pos = q - m + 1;
@@ -153,7 +156,7 @@ std::int64_t Search(std::u16string_view text, std::u16string_view pattern, std::
         const std::int64_t from = std::max<std::int64_t>(start, 1) - 1;
         if (from > n - m)
             return -1;
-        const std::ptrdiff_t found = TwoWay(Reader<true, Fold>{text.data() + from, fold}, n - from, needle, fold);
+        const std::ptrdiff_t found = TwoWay(Reader<true, Fold>{text.data() + from, fold}, n - from, needle);
         return found < 0 ? -1 : from + found + 1;
     }
     // Occurrences must lie within the 0-based indices 0 .. end - 1. Read
@@ -164,7 +167,7 @@ std::int64_t Search(std::u16string_view text, std::u16string_view pattern, std::
     if (end < m)
         return -1;
     std::reverse(needle.begin(), needle.end());
-    const std::ptrdiff_t found = TwoWay(Reader<false, Fold>{text.data() + end - 1, fold}, end, needle, fold);
+    const std::ptrdiff_t found = TwoWay(Reader<false, Fold>{text.data() + end - 1, fold}, end, needle);
     return found < 0 ? -1 : end - found - m + 1;
 }
 

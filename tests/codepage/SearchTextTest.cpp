@@ -120,9 +120,9 @@ TEST(SearchText, AgreesWithTheReferenceOnRandomTexts)
         int maxText;
         int maxPattern;
     };
-    // Letters of both cases with Arabic ones; and two letters, whose texts
-    // are full of repeats and near misses.
-    const Sweep sweeps[] = {{u"aAbB\u0627\u0628", 10, 4}, {u"ab", 40, 7}};
+    // Letters of both cases, the signs next to them, Arabic letters; and two
+    // letters, whose texts are full of repeats and near misses.
+    const Sweep sweeps[] = {{u"aAbB@`\u0627\u0628", 10, 4}, {u"ab", 40, 7}};
     std::mt19937 random(7);
     for (const Sweep& sweep : sweeps) {
         const auto make = [&](int maxLength) {

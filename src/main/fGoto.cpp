@@ -6,8 +6,10 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "Anchors.h"
 #include "Screen.h"
 #include "Tag.h"
+#include "WindowFrame.h"
 
 namespace zelmora {
 
@@ -31,7 +33,7 @@ T* Named(T* object, const char* name)
 } // namespace
 
 TfrmGoTo::TfrmGoTo(QWidget* mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+    : QDialog(mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                               | Qt::WindowContextHelpButtonHint)
 {
@@ -50,6 +52,7 @@ TfrmGoTo::TfrmGoTo(QWidget* mainWindow)
 
     Label1->setGeometry(12, 15, 63, 13);
     SetTag(Label1, 10204);
+    SetAutoSize(Label1, true);
     txtLineNo->setGeometry(79, 12, 86, 21);
     // Typed digits only.
     txtLineNo->setValidator(
@@ -71,20 +74,23 @@ TfrmGoTo::TfrmGoTo(QWidget* mainWindow)
 void TfrmGoTo::FormShow()
 {
     FAccepted = false;
-    const QRect owner = parentWidget() ? parentWidget()->frameGeometry() : QRect();
-    const QSize size = frameGeometry().size();
+    const QWidget* owner = parentWidget();
+    const QPoint corner = owner ? owner->frameGeometry().topLeft() : QPoint();
+    // Before its first showing the dialog's frame is taken to be as wide as its owner's.
+    const QMargins frame = FrameMargins(this, owner);
+    const QSize outer = size().grownBy(frame);
     const QRect screen = ScreenRect();
-    int left = owner.left() + OffsetLeft;
-    int top = owner.top() + OffsetTop;
+    int left = corner.x() + OffsetLeft;
+    int top = corner.y() + OffsetTop;
     if (left < 0)
         left = 0;
-    if (screen.width() < left + size.width())
-        left = screen.width() - size.width();
+    if (screen.width() < left + outer.width())
+        left = screen.width() - outer.width();
     if (top < 0)
         top = 0;
-    if (screen.height() < top + size.height())
-        top = screen.height() - size.height();
-    move(left, top);
+    if (screen.height() < top + outer.height())
+        top = screen.height() - outer.height();
+    MoveFrameTo(this, {left, top}, frame);
     // The number shown is selected, so that typing replaces it.
     txtLineNo->setFocus();
     txtLineNo->selectAll();

@@ -96,7 +96,7 @@ TEST(GoToDialog, ComponentsAsDesigned)
     };
     const Control controls[] = {
         {dialog.txtLineNo, "txtLineNo", QRect(79, 12, 86, 21), 0, dialog.txtLineNo->text(), "1"},
-        {dialog.Label1, "Label1", QRect(12, 15, 63, 13), 10204, dialog.Label1->text(), "Line Number:"},
+        {dialog.Label1, "Label1", dialog.Label1->geometry(), 10204, dialog.Label1->text(), "Line Number:"},
         {dialog.btOk, "btOk", QRect(12, 48, 75, 25), 10103, dialog.btOk->text(), "OK"},
         {dialog.btCancel, "btCancel", QRect(120, 48, 75, 25), 10104, dialog.btCancel->text(), "Cancel"},
     };
@@ -108,6 +108,9 @@ TEST(GoToDialog, ComponentsAsDesigned)
         EXPECT_EQ(Tag(c.control), c.tag);
         EXPECT_EQ(c.text, QString::fromLatin1(c.designText));
     }
+    // The label takes the width of its text in whatever font stands in for Tahoma.
+    EXPECT_EQ(dialog.Label1->pos(), QPoint(12, 15));
+    EXPECT_GE(dialog.Label1->width(), dialog.Label1->fontMetrics().horizontalAdvance(dialog.Label1->text()));
     for (QPushButton* button : {dialog.btOk, dialog.btCancel}) {
         EXPECT_FALSE(button->isDefault());
         EXPECT_FALSE(button->autoDefault());

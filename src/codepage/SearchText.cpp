@@ -48,7 +48,7 @@ struct Reader {
 // times whatever it holds (no near miss makes it quadratic). Between the
 // comparisons a plain loop moves the needle on to the next place where the
 // text has the needle's first and last units under it. Its steps wait on
-// nothing but two comparisons, and a common letter alone (an alef, a lam)
+// nothing but one comparison, and a common letter alone (an alef, a lam)
 // rarely stops it, so most texts cost little more than reading them once.
 template <class Text>
 std::ptrdiff_t TwoWay(const Text& text, std::ptrdiff_t n, const std::u16string& needle)

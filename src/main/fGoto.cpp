@@ -125,7 +125,7 @@ void TfrmGoTo::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Presses the button that has the focus; does nothing in the line box.
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && event->modifiers() == Qt::NoModifier)
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
             button->click();
         event->accept();
         return;

@@ -5,6 +5,8 @@
 #include <QIcon>
 
 #include "ApplicationTitle.h"
+#include "CommandLine.h"
+#include "ErrorReport.h"
 #include "fMain.h"
 
 int main(int argc, char** argv)
@@ -24,6 +26,15 @@ int main(int argc, char** argv)
     // ends the loop (the other windows belong to it and do not keep the
     // program running).
     mainWindow.show();
+
+    // A file named on the command line ("Open with" from a file manager) is
+    // opened once the loop runs, as if it had been dropped on the window.
+    const QString file = zelmora::CommandLineFile(argc, argv);
+    if (!file.isEmpty())
+        QMetaObject::invokeMethod(
+            &mainWindow, [&mainWindow, file] { zelmora::RunReportingErrors([&] { mainWindow.OpenFile(file); }); },
+            Qt::QueuedConnection);
+
     const int result = application.exec();
     zelmora::frmMain = nullptr;
     return result;

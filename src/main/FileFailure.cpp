@@ -48,7 +48,7 @@ QString FileMessage(int id, const QString& name, const QString& reason)
     GetLocalString(id, text);
     text += QStringLiteral(":| \"") + name + u'"';
     if (!reason.isEmpty())
-        text += u'\n' + reason;
+        text += QStringLiteral("\n ") + reason;
     return text;
 }
 

@@ -26,7 +26,8 @@ enum FailureReasonId : int {
 QString FailureReason(int err);
 
 // The text of id, ":| " and the quoted name, then the reason on its own line
-// when there is one: the text is the message's heading, the rest its detail.
+// (after a blank, like the name) when there is one: the text is the message's
+// heading, the rest its detail.
 QString FileMessage(int id, const QString& name, const QString& reason = {});
 
 // The text of a reason id.

@@ -187,10 +187,12 @@ void TfrmMain::CreateComponents()
     hostLayout->setContentsMargins(0, 0, 0, 0);
     hostLayout->addWidget(txt);
     // Courier New, or the face with its metrics; Arabic letters come from a
-    // face drawn for Arabic rather than from whatever the system falls back to.
+    // Naskh face made to fit a Latin line (the UI cut) rather than from
+    // whatever the system falls back to.
     QFont viewFont;
     viewFont.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                          QStringLiteral("Noto Naskh Arabic"), QStringLiteral("DejaVu Sans Mono")});
+                          QStringLiteral("Noto Naskh Arabic UI"), QStringLiteral("Noto Naskh Arabic"),
+                          QStringLiteral("DejaVu Sans Mono")});
     viewFont.setPointSize(11);
     txt->setFont(viewFont);
 

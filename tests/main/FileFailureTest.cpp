@@ -47,7 +47,7 @@ TEST(FileFailure, CommonCausesInOurWordsInBothLanguages)
 TEST(FileFailure, TheMessageHoldsTheHeadingTheNameAndTheReason)
 {
     EXPECT_EQ(FileMessage(505, QStringLiteral("/a/b.txt"), QStringLiteral("It is a folder.")),
-              QStringLiteral("Cannot open the file:| \"/a/b.txt\"\nIt is a folder."));
+              QStringLiteral("Cannot open the file:| \"/a/b.txt\"\n It is a folder."));
     EXPECT_EQ(FileMessage(503, QStringLiteral("/a/b.txt")), QStringLiteral("Cannot find the file:| \"/a/b.txt\""));
 }
 

@@ -182,7 +182,7 @@ TEST(MainWindowStartUp, TheViewShowsArabicLettersInTheFontItAsksFor)
     for (const QGlyphRun& run : layout.glyphRuns())
         faces << run.rawFont().familyName();
     faces.sort();
-    EXPECT_EQ(faces, QStringList({"Liberation Mono", "Noto Naskh Arabic"}));
+    EXPECT_EQ(faces, QStringList({"Liberation Mono", "Noto Naskh Arabic UI"}));
 }
 
 TEST_F(MainWindowTest, CtrlOShowsTheOpenDialogAndOpensTheChosenFile)

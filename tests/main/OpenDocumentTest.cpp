@@ -284,7 +284,7 @@ TEST_F(OpenDocumentTest, AFileThatCannotBeReadIsReportedAndLeavesTheViewEmpty)
         EXPECT_TRUE(w.txt->text().isEmpty());
         ASSERT_EQ(messages.Shown.size(), 1u);
         EXPECT_EQ(messages.Shown[0].Text,
-                  QStringLiteral("Cannot open the file:| \"") + c.name + QStringLiteral("\"\n") + c.reason);
+                  QStringLiteral("Cannot open the file:| \"") + c.name + QStringLiteral("\"\n ") + c.reason);
         EXPECT_EQ(messages.Shown[0].Flags & MB_ICONINFORMATION, MB_ICONINFORMATION);
     }
 }
@@ -298,7 +298,7 @@ TEST_F(OpenDocumentTest, AReadErrorPartWayIsReportedAndShowsNoPartOfTheFile)
     EXPECT_TRUE(w.txt->text().isEmpty());
     ASSERT_EQ(messages.Shown.size(), 1u);
     EXPECT_EQ(messages.Shown[0].Text,
-              QStringLiteral("Cannot open the file:| \"") + name + QStringLiteral("\"\nIt could not be read to its end."));
+              QStringLiteral("Cannot open the file:| \"") + name + QStringLiteral("\"\n It could not be read to its end."));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -307,7 +307,7 @@ TEST_F(OpenDocumentTest, AFolderIsNotOpenedAndTheCurrentFileStays)
     const QString name = Write("kitab.txt", KitabNafitha);
     w.OpenFile(name);
     const QString folder = Path(dir.path());
-    const QString expected = QStringLiteral("Cannot open the file:| \"") + folder + QStringLiteral("\"\nIt is a folder.");
+    const QString expected = QStringLiteral("Cannot open the file:| \"") + folder + QStringLiteral("\"\n It is a folder.");
 
     w.OpenFile(folder);
     QMimeData data;

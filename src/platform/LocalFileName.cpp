@@ -114,7 +114,10 @@ QString LocalFileOfUrl(const QUrl& url)
     const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     if (path.isEmpty())
         return {};
-    return DecodeFileName(path);
+    // A file on another host (file://server/share/a.txt) keeps its host, as
+    // QUrl::toLocalFile gives it.
+    const QString host = url.host();
+    return host.isEmpty() ? DecodeFileName(path) : QStringLiteral("//") + host + DecodeFileName(path);
 }
 
 } // namespace zelmora

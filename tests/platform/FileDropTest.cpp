@@ -53,10 +53,12 @@ TEST(FileDrop, NamesThatAreNotUtf8KeepTheirBytes)
     QMimeData files;
     // "/tmp/عربي.txt" in Windows-1256 bytes, and one in UTF-8.
     files.setUrls({QUrl::fromEncoded("file:///tmp/%DA%D1%C8%ED.txt"),
-                   QUrl::fromEncoded("file:///tmp/%D8%B9%D8%B1%D8%A8%D9%8A.txt")});
+                   QUrl::fromEncoded("file:///tmp/%D8%B9%D8%B1%D8%A8%D9%8A.txt"),
+                   QUrl::fromEncoded("file://server/share/a%20b.txt")});
     EXPECT_TRUE(DragAndDrop(window, files));
     QApplication::processEvents();
-    ASSERT_EQ(dropped.size(), 2);
+    ASSERT_EQ(dropped.size(), 3);
+    EXPECT_EQ(dropped[2], QStringLiteral("//server/share/a b.txt"));
     EXPECT_EQ(EncodeFileName(dropped[0]), QByteArray("/tmp/\xDA\xD1\xC8\xED.txt"));
     EXPECT_EQ(DisplayFileName(dropped[0]), QString::fromUtf16(u"/tmp/عربي.txt"));
     EXPECT_EQ(dropped[1], QString::fromUtf16(u"/tmp/عربي.txt"));

@@ -4,7 +4,8 @@
 // captions hold: F10, or a lone Alt pressed and released, opens the first
 // menu of the bar; the arrow keys then walk the menus and their items, Enter
 // chooses, Escape leaves. An Alt that was part of a key combination or of a
-// mouse action does nothing.
+// mouse action does nothing. Where the style's own Alt handling takes the
+// lone Alt first, the bar is selected with its first menu marked instead.
 
 #include <QObject>
 

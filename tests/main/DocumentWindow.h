@@ -60,6 +60,13 @@ inline QString Path(const std::filesystem::path& path)
     return QString::fromStdString(path.string());
 }
 
+// A path as messages quote it: kept left to right inside a message of either
+// direction.
+inline QString Isolated(const QString& path)
+{
+    return QChar(0x2066) + path + QChar(0x2069);
+}
+
 // n bytes of the repeated pattern.
 inline std::vector<std::uint8_t> Repeat(const std::vector<std::uint8_t>& pattern, std::size_t n)
 {

@@ -205,7 +205,7 @@ TEST_F(OpenDocumentTest, AMissingFileLeavesTheViewAndTheCaptionAsTheyWere)
     const QString gone = Path(dir / "gone.txt");
     w.OpenFile(gone);
     ASSERT_EQ(messages.Shown.size(), 1u);
-    EXPECT_EQ(messages.Shown[0].Text, QStringLiteral("Cannot find the file:| \"") + gone + u'"');
+    EXPECT_EQ(messages.Shown[0].Text, QStringLiteral("Cannot find the file:| \"") + Isolated(gone) + u'"');
     EXPECT_EQ(w.windowTitle(), caption);
     EXPECT_EQ(w.txt->text(), shown);
     messages.Shown.clear();
@@ -222,9 +222,9 @@ TEST_F(OpenDocumentTest, AMissingFileLeavesTheViewAndTheCaptionAsTheyWere)
     Pick(SAKHR);
     ASSERT_EQ(messages.Shown.size(), 2u);
     for (const ShownMessage& m : messages.Shown) {
-        EXPECT_EQ(m.Text, QStringLiteral("Cannot find the file:| \"") + name + u'"');
+        EXPECT_EQ(m.Text, QStringLiteral("Cannot find the file:| \"") + Isolated(name) + u'"');
         EXPECT_EQ(m.Heading, QStringLiteral("Cannot find the file:"));
-        EXPECT_EQ(m.Detail, QStringLiteral(" \"") + name + u'"');
+        EXPECT_EQ(m.Detail, QStringLiteral(" \"") + Isolated(name) + u'"');
         EXPECT_EQ(m.Flags & MB_ICONINFORMATION, MB_ICONINFORMATION);
         EXPECT_FALSE(m.HourGlass);
     }
@@ -257,7 +257,7 @@ TEST_F(OpenDocumentTest, AFileThatCannotBeReadIsReportedAndLeavesTheViewEmpty)
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Zelmora - ") + name);
         EXPECT_TRUE(w.txt->text().isEmpty());
         ASSERT_EQ(messages.Shown.size(), 1u);
-        EXPECT_EQ(messages.Shown[0].Text, QStringLiteral("Cannot open the file:| \"") + name + u'"');
+        EXPECT_EQ(messages.Shown[0].Text, QStringLiteral("Cannot open the file:| \"") + Isolated(name) + u'"');
         EXPECT_EQ(messages.Shown[0].Flags & MB_ICONINFORMATION, MB_ICONINFORMATION);
     }
 }

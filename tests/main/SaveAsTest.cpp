@@ -53,7 +53,7 @@ protected:
         return asked;
     }
 
-    QString CannotSave(const QString& dest) const { return QStringLiteral("Cannot save the file:| \"") + dest + u'"'; }
+    QString CannotSave(const QString& dest) const { return QStringLiteral("Cannot save the file:| \"") + Isolated(dest) + u'"'; }
 };
 
 TEST_F(SaveAsTest, TheCopyIsConvertedWithTheCurrentCodePage)

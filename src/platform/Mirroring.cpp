@@ -23,7 +23,9 @@ QList<QWidget*> PlacedChildren(QWidget* parent)
         children.append(child);
     }
     if (layout) {
-        children.removeIf([layout](QWidget* child) { return layout->indexOf(child) >= 0; });
+        // A window's menu bar belongs to its layout too, outside its items.
+        children.removeIf(
+            [layout](QWidget* child) { return layout->indexOf(child) >= 0 || layout->menuBar() == child; });
     }
     return children;
 }

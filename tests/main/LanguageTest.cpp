@@ -13,6 +13,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
+
+#include <vector>
 
 namespace zelmora {
 namespace {
@@ -51,6 +54,12 @@ TEST_F(LanguageTest, ArabicMirrorsTheStripAndEnglishPutsItBack)
     EXPECT_EQ(arabicLabel.left, label.right);
     EXPECT_EQ(arabicLabel.anchors, TAnchors(akTop | akLeft));
     EXPECT_EQ(Of(w.cmpCodePage), (Placement{list.right, list.left, akTop | akLeft}));
+    // What the window's layouts place is mirrored by them, never also by hand.
+    const std::vector<const QWidget*> laidOutParts{w.menuBar(), w.centralWidget(), w.Panel1, w.pnlHost, w.txt,
+                                                    w.StatusBar1};
+    for (const QWidget* laidOut : laidOutParts) {
+        EXPECT_EQ(laidOut->property("zelmora.anchors"), QVariant()) << laidOut->objectName().toStdString();
+    }
 
     // Anchored left now: a wider window leaves them at the left edge.
     w.resize(w.width() + 90, w.height());

@@ -97,6 +97,9 @@ TEST_F(SettingsTest, NoFileKeepsTheDesignedWindow)
 
 TEST_F(SettingsTest, OnlyLanguageGivesArabicAtTheDefaultsAndReportsTheMissingCharSet)
 {
+    WriteFile("Language=2");
+    EXPECT_EQ(Start().layoutDirection(), Qt::RightToLeft) << "any value but 0 is Arabic";
+    reports.clear();
     WriteFile("Language=1");
     TfrmMain& w = Start();
     EXPECT_EQ(CurrentLanguage, 1);

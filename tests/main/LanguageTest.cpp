@@ -3,12 +3,13 @@
 #include "DocumentWindow.h"
 
 #include "Anchors.h"
+#include "fAbout.h"
+#include "fGoto.h"
 #include "MsgFlags.h"
 #include "Tag.h"
 #include "uLocal_Zelmora.h"
 
 #include <QAction>
-#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -132,26 +133,30 @@ TEST_F(LanguageTest, ChoosingTheLanguageInForceChangesNothing)
     EXPECT_TRUE(w.mnuEnglish->isChecked());
 }
 
-TEST_F(LanguageTest, TheOtherLongLivedWindowsAreMirroredAndTranslatedWithTheMain)
+TEST_F(LanguageTest, TheGoToDialogAndTheAboutBoxSwitchWithTheMainWindow)
 {
-    // A dialog named as the go-to dialog, built as that window is: a label
-    // and two buttons at fixed places, anchored left and top.
-    QDialog goTo;
-    goTo.setObjectName(QStringLiteral("frmGoTo"));
-    goTo.resize(300, 100);
-    auto* ok = new QPushButton(QStringLiteral("OK"), &goTo);
-    ok->setGeometry(20, 60, 80, 25);
-    SetTag(ok, 10103);
-    SetAnchors(ok, akLeft | akTop);
-    SetTag(&goTo, 121);
+    TfrmGoTo goTo(&w);
+    TfrmAbout about(&w);
+    const QRect ok = goTo.btOk->geometry();
+    const QRect button = about.Button1->geometry();
+    EXPECT_EQ(goTo.btOk->text(), QStringLiteral("OK"));
+    EXPECT_EQ(goTo.btCancel->text(), QStringLiteral("Cancel"));
 
     w.mnuArabic->trigger();
-    EXPECT_EQ(goTo.layoutDirection(), Qt::RightToLeft);
-    EXPECT_EQ(ok->geometry(), QRect(200, 60, 80, 25));
-    EXPECT_EQ(Anchors(ok), TAnchors(akTop | akRight));
+    for (QWidget* dialog : {static_cast<QWidget*>(&goTo), static_cast<QWidget*>(&about)})
+        EXPECT_EQ(dialog->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(goTo.btOk->geometry(), QRect(goTo.width() - ok.right() - 1, ok.y(), ok.width(), ok.height()));
+    EXPECT_EQ(Anchors(goTo.btOk), TAnchors(akTop | akRight));
+    EXPECT_EQ(about.Button1->x(), about.width() - button.right() - 1);
+    EXPECT_EQ(Anchors(about.Button1), TAnchors(akTop | akRight));
+    EXPECT_EQ(about.windowTitle(), QString()) << "Tag 0: captioned again when opened";
+
     w.mnuEnglish->trigger();
-    EXPECT_EQ(ok->geometry(), QRect(20, 60, 80, 25));
-    EXPECT_EQ(ok->text(), QStringLiteral("&Ok"));
+    EXPECT_EQ(goTo.btOk->geometry(), ok);
+    EXPECT_EQ(about.Button1->geometry(), button);
+    EXPECT_EQ(goTo.btOk->text(), QStringLiteral("&Ok"));
+    EXPECT_EQ(goTo.btCancel->text(), QStringLiteral("&Cancel"));
+    EXPECT_EQ(goTo.layoutDirection(), Qt::LeftToRight);
 }
 
 TEST_F(LanguageTest, AnArabicMessageKeepsAFileNameInItsOwnOrder)

@@ -6,6 +6,7 @@
 #include "fMain.h"
 
 #include "MsgTestSupport.h"
+#include "StatusBarPanel.h"
 #include "TempDir.h"
 #include "TextView.h"
 

@@ -97,17 +97,18 @@ std::optional<DescriptorName> DescriptorBehind(const std::string& name)
     return std::nullopt;
 }
 
-// Whether another process's descriptor appends, from its fdinfo.
-bool DescriptorAppends(const DescriptorName& name)
+// How another process's descriptor is open (O_APPEND, O_ACCMODE...), from its
+// fdinfo; 0 (read-only) when that cannot be read.
+int DescriptorFlags(const DescriptorName& name)
 {
     std::ifstream info("/proc/" + std::to_string(name.Process) + "/fdinfo/" + std::to_string(name.Fd));
     std::string key;
     std::string value;
     while (info >> key >> value) {
         if (key == "flags:")
-            return (std::strtol(value.c_str(), nullptr, 8) & O_APPEND) != 0;
+            return static_cast<int>(std::strtol(value.c_str(), nullptr, 8));
     }
-    return false;
+    return 0;
 }
 
 // Our own descriptor is shared, so its offset and append mode stay as the
@@ -129,9 +130,14 @@ FileHandle OpenDescriptor(const DescriptorName& name, FileError* error)
             SetError(error, errno);
         return file;
     }
+    const int flags = DescriptorFlags(name);
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        SetError(error, EBADF, DescriptorNotWritableWhy);
+        return {};
+    }
     struct stat st {};
     const bool regular = ::stat(name.Path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    const int how = DescriptorAppends(name) ? O_APPEND : (regular ? O_TRUNC : 0);
+    const int how = (flags & O_APPEND) ? O_APPEND : (regular ? O_TRUNC : 0);
     FileHandle file(::open(name.Path.c_str(), O_WRONLY | O_CLOEXEC | how));
     if (!file.IsOpen())
         SetError(error, errno);

@@ -46,6 +46,7 @@ ino_t InodeOf(const fs::path& file)
 // stops it with Signal; returns how it ended.
 int StopMidway(const fs::path& in, const fs::path& out, int signal)
 {
+    std::signal(SIGPIPE, SIG_IGN);   // a write to the FIFO after the converter died must not kill the test
     const std::string path = CliPath();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -307,6 +308,10 @@ TEST(CliOutputSafety, ErrorLinesAreOneEscapedLineEach)
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Err, "zelmora-convert: " + dir.path().string() + "/bad\\nname\\x1b[2J\\x9b.txt: cannot open: no such "
                        "file or folder\nzelmora-convert: " + arabic + ": cannot open: no such file or folder\n");
+
+    const CliRun usage = RunCli({"-f", "\x1b]0;title\a"});
+    EXPECT_EQ(usage.ExitCode, 2);
+    EXPECT_TRUE(usage.Err.starts_with("zelmora-convert: unknown code page \"\\x1b]0;title\\x07\";")) << usage.Err;
 
     for (const char* option : {"--list", "--help", "--version"}) {
         SCOPED_TRACE(option);

@@ -74,5 +74,4 @@ std::string Escaped(std::string_view text)
     return out;
 }
 
-
 } // namespace zelmora::cli

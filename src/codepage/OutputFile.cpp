@@ -73,7 +73,7 @@ std::optional<DescriptorName> DescriptorBehind(const std::string& name)
         if (fd && ::realpath(folder.c_str(), real)) {
             // /proc/<pid>/fd or /proc/<pid>/task/<tid>/fd
             std::string_view dir(real);
-            if (dir.starts_with("/proc/") && dir.ends_with("/fd")) {
+            if (dir.size() > 9 && dir.starts_with("/proc/") && dir.ends_with("/fd")) {
                 std::string_view inner = dir.substr(6, dir.size() - 9);
                 const std::size_t slash = inner.find('/');
                 const std::optional<long> process = Number(inner.substr(0, slash));

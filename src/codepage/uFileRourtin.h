@@ -171,8 +171,9 @@ ConvertResult ConvertFile(const FileHandle& Source, const FileHandle& Dest, cons
                           bool Convert, std::size_t Chunk = ChunkSize,
                           const std::function<void(std::uint64_t)>& Progress = {});
 
-// Test seam: while set, creating a file fails with CreateErrno, or a write
-// fails with WriteErrno once WriteAfterBytes bytes went through; flushing a
+// Test seam: while set, creating a file fails with CreateErrno, a write
+// fails with WriteErrno once WriteAfterBytes bytes went through, and a read
+// fails with ReadErrno once ReadAfterBytes bytes were read; flushing a
 // replacing output fails with SyncErrno; giving a replaced file's owner to
 // the new one fails with ChownErrno (as for a user who is not root); and
 // NoUnnamedFiles makes outputs take a hidden name, as on filesystems without
@@ -181,6 +182,8 @@ struct FileFaults {
     int CreateErrno = 0;
     int WriteErrno = 0;
     std::uint64_t WriteAfterBytes = 0;
+    int ReadErrno = 0;
+    std::uint64_t ReadAfterBytes = 0;
     int SyncErrno = 0;
     int ChownErrno = 0;
     bool NoUnnamedFiles = false;

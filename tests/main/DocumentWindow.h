@@ -4,6 +4,7 @@
 // folder, and a record of every message window it shows.
 
 #include "fMain.h"
+#include "StatusBarPanel.h"
 
 #include "MsgTestSupport.h"
 #include "TempDir.h"

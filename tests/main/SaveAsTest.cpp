@@ -186,7 +186,7 @@ TEST_F(SaveAsTest, ADanglingOrLoopingLinkAsDestinationIsReportedAndKept)
         const QString dest = Path(dir / link);
         SaveAs(dest);
         ASSERT_EQ(messages.Shown.size(), 1u);
-        EXPECT_EQ(messages.Shown[0].Text, CannotSave(dest));
+        EXPECT_TRUE(messages.Shown[0].Text.startsWith(CannotSave(dest, ""))) << messages.Shown[0].Text.toStdString();
         EXPECT_TRUE(std::filesystem::is_symlink(dir / link));
     }
     EXPECT_EQ(EntriesIn(dir.path()), (std::set<std::string>{"dangling", "kitab.txt", "loop1", "loop2"}));

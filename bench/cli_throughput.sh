@@ -58,6 +58,8 @@ best_time() {
 }
 
 run_zelmora() { "$bin" -f NAFITHA "$in" >"$1"; }
+# -o replaces the file of the last run: flushed to disk before it takes its place.
+run_zelmora_o() { "$bin" -f NAFITHA -o "$1" "$in"; }
 run_zelmora_utf8() { "$bin" -f NAFITHA -t utf-8 "$in" >"$1"; }
 run_tr() { tr "$set1" "$set2" <"$in" >"$1"; }
 run_iconv() { iconv -c -f CP864 -t CP1256 <"$in" >"$1" || true; }
@@ -71,11 +73,14 @@ echo
 for dest in file null; do
   if [ "$dest" = file ]; then out="$work/out.bin"; label="to a file"; else out=/dev/null; label="to /dev/null"; fi
   z=$(best_time run_zelmora "$out")
+  zo=$(best_time run_zelmora_o "$out")
   zu=$(best_time run_zelmora_utf8 "$out")
   t=$(best_time run_tr "$out")
   i=$(best_time run_iconv "$out")
   printf '%-34s %8s %10s %14s\n' "Output $label" "seconds" "MB/s" "vs zelmora"
   printf '%-34s %8.3f %10s %14s\n' "zelmora-convert -f NAFITHA" "$(awk -v m="$z" 'BEGIN{print m/1000}')" "$(mbps "$z")" "1.00x"
+  printf '%-34s %8.3f %10s %14s\n' "zelmora-convert -f NAFITHA -o OUT" "$(awk -v m="$zo" 'BEGIN{print m/1000}')" "$(mbps "$zo")" \
+    "$(awk -v a="$zo" -v b="$z" 'BEGIN{printf "%.2fx slower", a/b}')"
   printf '%-34s %8.3f %10s %14s\n' "zelmora-convert -f NAFITHA -t utf-8" "$(awk -v m="$zu" 'BEGIN{print m/1000}')" "$(mbps "$zu")" \
     "$(awk -v a="$zu" -v b="$z" 'BEGIN{printf "%.2fx slower", a/b}')"
   printf '%-34s %8.3f %10s %14s\n' "tr (same map)" "$(awk -v m="$t" 'BEGIN{print m/1000}')" "$(mbps "$t")" \

@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core fonts-noto-core fonts-noto-ui-core fonts-liberation2
   xvfb xauth xdotool imagemagick openbox
   time
+  clang libclang-rt-14-dev
 )
 
 missing=()

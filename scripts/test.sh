@@ -20,5 +20,7 @@ cmake --build build-asan -j"$jobs"
 echo "== full build"
 cmake -S . -B build -G Ninja -DZELMORA_BUILD_GUI=ON -DZELMORA_BUILD_BENCH=ON -DZELMORA_SANITIZE=OFF >/dev/null
 cmake --build build -j"$jobs"
-cd build
-ctest --output-on-failure -j"$jobs"
+(cd build && ctest --output-on-failure -j"$jobs")
+
+echo "== fuzz targets, a few seconds each"
+bash fuzz/run.sh 5

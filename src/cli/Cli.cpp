@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 #include "ConversionRun.h"
+#include "uFileRourtin.h"
 
 #include <cerrno>
 #include <csignal>
@@ -34,11 +35,15 @@ void ListCodePages(std::ostream& out)
         out << i << "  " << CodePageNames[i] << '\n';
 }
 
-// Help, version and the list go through std::cout: a full disk or a closed
-// pipe there is a failure too.
-int FinishStandardOutput(int status)
+// Help, version and the list go through std::cout: a full disk, a closed
+// pipe or a standard output that was closed to begin with is a failure too.
+int FinishStandardOutput(int status, const StandardStreams& streams)
 {
     std::cout.flush();
+    if (status == ExitOk && streams.WasClosed[1]) {   // help, version or the list went nowhere
+        std::cerr << ProgramName << ": standard output: cannot write: it is closed\n";
+        return ExitFailed;
+    }
     if (!std::cout) {
         std::cerr << ProgramName << ": standard output: cannot write\n";
         return ExitFailed;
@@ -53,14 +58,19 @@ int RunCli(int argc, const char* const* argv)
     // A reader that goes away makes writes fail with EPIPE, reported like any
     // other write error, instead of killing the program.
     std::signal(SIGPIPE, SIG_IGN);
+    // Past a size limit (ulimit -f) a write fails with EFBIG and that file is
+    // reported, instead of the whole batch being killed.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Stopped by Ctrl+C, kill or a hang-up, no hidden temporary file is left.
+    RemoveTemporaryFilesOnSignals();
     const StandardStreams streams = HoldStandardStreams();
 
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv, std::cout, std::cerr);
     if (!parsed.Options)
-        return FinishStandardOutput(parsed.ExitCode);
+        return FinishStandardOutput(parsed.ExitCode, streams);
     if (parsed.Options->List) {
         ListCodePages(std::cout);
-        return FinishStandardOutput(ExitOk);
+        return FinishStandardOutput(ExitOk, streams);
     }
     return RunConversion(*parsed.Options, streams);
 }

@@ -1,4 +1,5 @@
 #include "CliOptions.h"
+#include "TerminalText.h"
 
 #include <CLI/CLI.hpp>
 
@@ -29,8 +30,9 @@ Examples:
   zelmora-convert -f APTEC -d converted/ archive/*.dbf
   zelmora-convert --list
 
-A file output is written to a temporary file in its folder and renamed into
-place when complete; an output that is the same file as an input is refused.
+A file output is all or nothing: it takes its place only when every input was
+read whole, and a failure or Ctrl+C leaves an old file as it was. An output
+that is the same file as an input is refused.
 
 Exit status: 0 all converted, 1 a file could not be converted (the others
 were), 2 usage error.)";
@@ -128,7 +130,8 @@ std::optional<std::string> Check(const Arguments& args, CliOptions& options)
 
 void UsageError(std::ostream& err, const std::string& reason)
 {
-    err << ProgramName << ": " << reason << " (see " << ProgramName << " --help)\n";
+    // The reason may quote an argument: it reaches the terminal escaped.
+    err << ProgramName << ": " << Escaped(reason) << " (see " << ProgramName << " --help)\n";
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "uFileRourtin.h"
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -23,27 +22,6 @@ namespace {
 
 constexpr const char* StandardInputName = "standard input";
 constexpr const char* StandardOutputName = "standard output";
-
-std::string Reason(const FileError& error)
-{
-    switch (error.Errno) {
-    case ENOENT:
-        return "no such file or folder";
-    case EISDIR:
-        return "is a folder";
-    case ENOTDIR:
-        return "a part of the path is not a folder";
-    case EACCES:
-    case EPERM:
-        return "permission denied";
-    case ENOSPC:
-        return "no space left on the device";
-    case EPIPE:
-        return "the reader has gone (broken pipe)";
-    default:
-        return error.Message();
-    }
-}
 
 using IdentityKey = std::pair<std::uint64_t, std::uint64_t>;
 
@@ -76,7 +54,7 @@ private:
     int RunEach();
     FileHandle OpenInput(const Input& input, FileError& error) const;
     // Reads the input to its end, converting and writing each block.
-    Pumped Pump(const FileHandle& in, const FileHandle& out, FileError& error, std::uint64_t& written);
+    Pumped Pump(const FileHandle& in, const FileHandle& out, FileError& error);
     std::string TargetOf(const Input& input) const;
     const Input* InputWithKey(const std::optional<IdentityKey>& key) const;
     std::uint64_t KnownInputBytes() const;
@@ -167,50 +145,55 @@ int ConversionRun::RunStream()
         standardOutput = FileHandle(::dup(streams_.Out));
         if (!standardOutput.IsOpen()) {
             error.Errno = errno;
-            reporter_.Error(outName, "cannot write: " + Reason(error));
+            reporter_.Error(outName, "cannot write: " + error.Message());
             return ExitFailed;
         }
     } else {
         file = OutputFile::Create(options_.Output, &error);
         if (!file.IsOpen()) {
-            reporter_.Error(outName, "cannot create: " + Reason(error));
+            reporter_.Error(outName, "cannot create: " + error.Message());
             return ExitFailed;
         }
     }
     const FileHandle& out = toStandardOutput ? standardOutput : file.Handle();
 
-    bool partlyRead = false;
-    for (std::size_t i = 0; i < inputs_.size(); ++i) {
+    // A file is all or nothing: once an input fails, the rest is not read
+    // and the file is not written. A stream (standard output, a device, a
+    // FIFO or a descriptor) goes on with the other inputs, as cat does.
+    const bool allOrNothing = !toStandardOutput && !file.IsDirect();
+    bool inputFailed = false;
+    for (std::size_t i = 0; i < inputs_.size() && !(allOrNothing && inputFailed); ++i) {
         const Input& input = inputs_[i];
         if (refused[i])
             continue;
         FileHandle in = OpenInput(input, error);
         if (!in.IsOpen()) {
-            reporter_.Error(input.Shown(), "cannot open: " + Reason(error));
+            reporter_.Error(input.Shown(), "cannot open: " + error.Message());
             bar_->FileDone();
+            inputFailed = true;
             continue;
         }
-        std::uint64_t written = 0;
-        const Pumped pumped = Pump(in, out, error, written);
+        const Pumped pumped = Pump(in, out, error);
         if (pumped == Pumped::WriteFailed) {
             // Nothing more can reach this output.
-            reporter_.Error(outName, "cannot write: " + Reason(error));
+            reporter_.Error(outName, "cannot write: " + error.Message());
             return ExitFailed;
         }
         if (pumped == Pumped::ReadFailed) {
-            reporter_.Error(input.Shown(), "cannot read: " + Reason(error));
-            partlyRead = partlyRead || written > 0;
+            reporter_.Error(input.Shown(), "cannot read: " + error.Message());
+            inputFailed = true;
         }
         bar_->FileDone();
     }
 
     if (!toStandardOutput) {
-        if (partlyRead) {
-            reporter_.Error(outName, "not written: an input broke off part-way");
+        if (allOrNothing && inputFailed) {
+            file.Discard();
+            reporter_.Error(outName, "not written: an input could not be read whole");
             return ExitFailed;
         }
         if (!file.Commit(&error))
-            reporter_.Error(outName, "cannot write: " + Reason(error));
+            reporter_.Error(outName, "cannot write: " + error.Message());
     }
     return reporter_.ErrorCount() == 0 ? ExitOk : ExitFailed;
 }
@@ -229,8 +212,15 @@ int ConversionRun::RunEach()
 
         FileHandle in = OpenInput(input, error);
         if (!in.IsOpen()) {
-            reporter_.Error(input.Shown(), "cannot open: " + Reason(error));
+            reporter_.Error(input.Shown(), "cannot open: " + error.Message());
             continue;
+        }
+        // A copy this run wrote is never converted again as an input.
+        if (const std::optional<IdentityKey> inKey = RegularKey(IdentifyFile(in.Fd()))) {
+            if (const auto copy = copies.find(*inKey); copy != copies.end()) {
+                reporter_.Error(input.Shown(), "not read: it is the copy of " + copy->second + " written by this run");
+                continue;
+            }
         }
         const std::string target = TargetOf(input);
         const std::optional<IdentityKey> targetKey = RegularKey(IdentifyFile(target));
@@ -246,23 +236,24 @@ int ConversionRun::RunEach()
             continue;
         }
 
-        OutputFile file = OutputFile::Create(target, &error);
+        // Each copy is a file: a FIFO or device in its place is refused, not
+        // waited on.
+        OutputFile file = OutputFile::Create(target, &error, DestKind::RegularOnly);
         if (!file.IsOpen()) {
-            reporter_.Error(target, "cannot create: " + Reason(error));
+            reporter_.Error(target, "cannot create: " + error.Message());
             continue;
         }
-        std::uint64_t written = 0;
-        const Pumped pumped = Pump(in, file.Handle(), error, written);
+        const Pumped pumped = Pump(in, file.Handle(), error);
         if (pumped == Pumped::ReadFailed) {
-            reporter_.Error(input.Shown(), "cannot read: " + Reason(error));
+            reporter_.Error(input.Shown(), "cannot read: " + error.Message());
             continue;   // the partial copy is discarded
         }
         if (pumped == Pumped::WriteFailed) {
-            reporter_.Error(target, "cannot write: " + Reason(error));
+            reporter_.Error(target, "cannot write: " + error.Message());
             continue;
         }
         if (!file.Commit(&error)) {
-            reporter_.Error(target, "cannot write: " + Reason(error));
+            reporter_.Error(target, "cannot write: " + error.Message());
             continue;
         }
         if (const std::optional<IdentityKey> copyKey = RegularKey(IdentifyFile(target)))
@@ -274,8 +265,13 @@ int ConversionRun::RunEach()
 FileHandle ConversionRun::OpenInput(const Input& input, FileError& error) const
 {
     error = {};
+    // Other conversions of the same file may read it at once; writers are
+    // kept out. A copy per file is made of regular files only: a FIFO there
+    // is refused, not waited on.
     if (!input.IsStandardInput)
-        return OpenForReading(input.Name, &error, OpenKind::AnyReadable);
+        return OpenForReading(input.Name, &error,
+                              options_.Mode == OutputMode::Stream ? OpenKind::AnyReadable : OpenKind::RegularOnly,
+                              ReadSharing::DenyWrite);
     if (streams_.WasClosed[0]) {
         error.Errno = EBADF;
         return {};
@@ -286,8 +282,7 @@ FileHandle ConversionRun::OpenInput(const Input& input, FileError& error) const
     return in;
 }
 
-ConversionRun::Pumped ConversionRun::Pump(const FileHandle& in, const FileHandle& out, FileError& error,
-                                          std::uint64_t& written)
+ConversionRun::Pumped ConversionRun::Pump(const FileHandle& in, const FileHandle& out, FileError& error)
 {
     for (;;) {
         const std::int64_t n = ReadFile(in, block_.Data(), BlockSize, &error);
@@ -298,7 +293,6 @@ ConversionRun::Pumped ConversionRun::Pump(const FileHandle& in, const FileHandle
         const std::span<const std::uint8_t> converted = transcoder_.Convert(block_.Data(), static_cast<std::size_t>(n));
         if (!WriteFile(out, converted.data(), converted.size(), &error))
             return Pumped::WriteFailed;
-        written += converted.size();
         bar_->AddBytes(static_cast<std::uint64_t>(n));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 #include "ProgressBar.h"
+#include "TerminalText.h"
 #include "WriteAll.h"
 
 #include <string>
@@ -13,8 +14,9 @@ void Reporter::Error(std::string_view File, std::string_view What)
     ++errors_;
     if (bar_)
         bar_->Clear();
+    // Reasons may quote names too.
     std::string line;
-    line.append(ProgramName).append(": ").append(File).append(": ").append(What).append("\n");
+    line.append(ProgramName).append(": ").append(Escaped(File)).append(": ").append(Escaped(What)).append("\n");
     WriteAll(fd_, line);
 }
 

@@ -1,8 +1,5 @@
 #include "ConvertedCopy.h"
 
-#include <cerrno>
-#include <optional>
-
 namespace zelmora {
 
 CopyOutcome SaveConvertedCopy(const std::string& Source, const std::string& Dest, const CodePageTable& Table,
@@ -17,14 +14,6 @@ CopyOutcome SaveConvertedCopy(const std::string& Source, const std::string& Dest
     if (!Source.empty() && IsSameFile(Source, Dest))
         return fail(CopyOutcome::Status::SameFile);
 
-    // A copy is a file: a FIFO would stall the window until some reader came,
-    // and a device would swallow it.
-    const std::optional<FileIdentity> existing = IdentifyFile(Dest);
-    if (existing && !existing->Regular) {
-        outcome.Error.Errno = ENODEV;
-        return fail(CopyOutcome::Status::DestFailed);
-    }
-
     FileHandle source;
     if (!Source.empty()) {
         source = OpenForReading(Source, &outcome.Error);
@@ -32,7 +21,9 @@ CopyOutcome SaveConvertedCopy(const std::string& Source, const std::string& Dest
             return fail(CopyOutcome::Status::SourceFailed);
     }
 
-    OutputFile dest = OutputFile::Create(Dest, &outcome.Error);
+    // A copy is a file: a FIFO would stall the window until some reader came,
+    // and a device would swallow it.
+    OutputFile dest = OutputFile::Create(Dest, &outcome.Error, DestKind::RegularOnly);
     if (!dest.IsOpen())
         return fail(CopyOutcome::Status::DestFailed);
 

@@ -23,8 +23,9 @@ struct CopyOutcome {
 };
 
 // Converts Source chunk by chunk (Chunk bytes at a time, one buffer) into
-// Dest. The copy goes to a temporary file in Dest's folder and replaces Dest
-// only when complete. An empty Source (no current file) gives an empty Dest.
+// Dest. The copy is an OutputFile: it replaces Dest only when complete, and
+// Dest must be a regular file or new. An empty Source (no current file) gives
+// an empty Dest.
 CopyOutcome SaveConvertedCopy(const std::string& Source, const std::string& Dest, const CodePageTable& Table,
                               bool Convert, std::size_t Chunk = ChunkSize);
 

@@ -2,12 +2,11 @@
 
 #include "AlignedBuffer.h"
 #include "ByteConverter.h"
+#include "FileFaultSeam.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <memory>
+#include <string>
 #include <utility>
 
 #include <fcntl.h>
@@ -24,15 +23,17 @@ std::uint64_t g_bytesRead = 0;
 
 void SetError(FileError* error, int err)
 {
-    if (error)
+    if (error) {
         error->Errno = err;
+        error->Why = nullptr;
+    }
 }
 
-// Takes the exclusive advisory lock without waiting. Files that cannot be
-// locked at all (some devices, pipes) are used without it.
-bool LockExclusive(int fd, FileError* error)
+// Takes the advisory lock without waiting. Files that cannot be locked at all
+// (some devices, pipes) are used without it.
+bool Lock(int fd, FileError* error, int how = LOCK_EX)
 {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+    if (flock(fd, how | LOCK_NB) == 0)
         return true;
     if (errno == EWOULDBLOCK) {
         SetError(error, EBUSY);
@@ -44,13 +45,6 @@ bool LockExclusive(int fd, FileError* error)
 FileIdentity IdentityOf(const struct stat& st)
 {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), S_ISREG(st.st_mode)};
-}
-
-mode_t CurrentUmask()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
 }
 
 } // namespace
@@ -79,9 +73,65 @@ bool FileHandle::Close()
 
 std::string FileError::Message() const
 {
-    if (Errno == EBUSY)
+    if (Why)
+        return Why;
+    switch (Errno) {
+    case 0:
+        return "no error";
+    case ENOENT:
+        return "no such file or folder";
+    case EISDIR:
+        return "is a folder";
+    case ENOTDIR:
+        return "a part of the path is not a folder";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case EROFS:
+        return "the file system is read-only";
+    case ENOSPC:
+        return "no space left on the device";
+    case EDQUOT:
+        return "the disk quota is used up";
+    case EFBIG:
+        return "larger than the file size limit allows";
+    case EPIPE:
+        return "the reader has gone (broken pipe)";
+    case EBUSY:
         return "in use by another program";
-    return std::strerror(Errno);
+    case ETXTBSY:
+        return "in use as a running program";
+    case ENAMETOOLONG:
+        return "the name is too long";
+    case ELOOP:
+        return "too many levels of symbolic links (a loop)";
+    case ENODEV:
+        return "not a regular file";
+    case ENXIO:
+        return "no device or reader behind it";
+    case EBADF:
+        return "it is closed";
+    case EIO:
+        return "input/output error on the device";
+    case EMFILE:
+    case ENFILE:
+        return "too many files open";
+    case ENOMEM:
+        return "out of memory";
+    case EXDEV:
+        return "on another file system";
+    case EEXIST:
+        return "already exists";
+    case EINVAL:
+    case EOPNOTSUPP:
+        return "not supported here";
+    case ESTALE:
+        return "the network file is gone (stale handle)";
+    case EAGAIN:
+        return "not available right now";
+    default:
+        return "system error " + std::to_string(Errno);
+    }
 }
 
 bool FileExists(const std::string& Name)
@@ -112,7 +162,7 @@ std::optional<FileIdentity> IdentifyFile(int Fd)
     return IdentityOf(st);
 }
 
-FileHandle OpenForReading(const std::string& Name, FileError* Error, OpenKind Kind)
+FileHandle OpenForReading(const std::string& Name, FileError* Error, OpenKind Kind, ReadSharing Sharing)
 {
     // Non-blocking open so a FIFO without a writer never hangs us. A FIFO that
     // is wanted (command-line input) is opened the usual way instead, which
@@ -138,7 +188,7 @@ FileHandle OpenForReading(const std::string& Name, FileError* Error, OpenKind Ki
         SetError(Error, ENODEV);
         return {};
     }
-    if (!LockExclusive(file.Fd(), Error))
+    if (!Lock(file.Fd(), Error, Sharing == ReadSharing::DenyWrite ? LOCK_SH : LOCK_EX))
         return {};
     // Reads wait for data again (a FIFO's writer may be slower than us).
     const int flags = ::fcntl(file.Fd(), F_GETFL);
@@ -159,7 +209,7 @@ FileHandle CreateFile(const std::string& Name, FileError* Error)
         SetError(Error, errno);
         return {};
     }
-    if (!LockExclusive(file.Fd(), Error))
+    if (!Lock(file.Fd(), Error))
         return {};
     if (::ftruncate(file.Fd(), 0) != 0 && errno != EINVAL) {
         SetError(Error, errno);
@@ -240,120 +290,6 @@ std::int32_t FileSizeByHandle(const FileHandle& File)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(size) & 0xFFFFFFFFu));
 }
 
-OutputFile::~OutputFile()
-{
-    Discard();
-}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : handle_(std::move(other.handle_)), dest_(std::move(other.dest_)), temp_(std::exchange(other.temp_, {}))
-{
-}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
-{
-    if (this != &other) {
-        Discard();
-        handle_ = std::move(other.handle_);
-        dest_ = std::move(other.dest_);
-        temp_ = std::exchange(other.temp_, {});
-    }
-    return *this;
-}
-
-OutputFile OutputFile::Create(const std::string& Dest, FileError* Error)
-{
-    OutputFile out;
-    out.dest_ = Dest;
-    if (g_faults.CreateErrno) {
-        SetError(Error, g_faults.CreateErrno);
-        return {};
-    }
-
-    struct stat st {};
-    const bool exists = ::stat(Dest.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) {
-        SetError(Error, EISDIR);
-        return {};
-    }
-    if (exists && !S_ISREG(st.st_mode)) {
-        // A device or FIFO: written directly, never replaced.
-        out.handle_ = FileHandle(::open(Dest.c_str(), O_WRONLY | O_CLOEXEC));
-        if (!out.handle_.IsOpen()) {
-            SetError(Error, errno);
-            return {};
-        }
-        return out;
-    }
-
-    // A file its owner made read-only is not replaced behind its back: the copy
-    // would otherwise be renamed over it as if it could be written.
-    if (exists && ::access(Dest.c_str(), W_OK) != 0) {
-        SetError(Error, errno);
-        return {};
-    }
-
-    // A symbolic link is written through: the file it names is replaced and
-    // the link stays a link.
-    std::filesystem::path dest(Dest);
-    if (exists) {
-        std::error_code ec;
-        if (std::filesystem::is_symlink(dest, ec))
-            dest = std::filesystem::canonical(dest, ec);
-        if (ec) {
-            SetError(Error, ec.value());
-            return {};
-        }
-        out.dest_ = dest.string();
-    }
-    std::filesystem::path folder = dest.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::string pattern = (folder / ("." + dest.filename().string() + ".zelmora-XXXXXX")).string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        SetError(Error, errno);
-        return {};
-    }
-    out.handle_ = FileHandle(fd);
-    out.temp_ = pattern;
-    // The copy gets the replaced file's permissions, or those of a new file.
-    const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-    ::fchmod(fd, mode);
-    return out;
-}
-
-bool OutputFile::Commit(FileError* Error)
-{
-    if (!handle_.IsOpen()) {
-        SetError(Error, EBADF);
-        return false;
-    }
-    if (!handle_.Close()) {
-        SetError(Error, errno);
-        Discard();
-        return false;
-    }
-    if (!temp_.empty()) {
-        if (::rename(temp_.c_str(), dest_.c_str()) != 0) {
-            SetError(Error, errno);
-            Discard();
-            return false;
-        }
-        temp_.clear();
-    }
-    return true;
-}
-
-void OutputFile::Discard()
-{
-    handle_.Close();
-    if (!temp_.empty()) {
-        ::unlink(temp_.c_str());
-        temp_.clear();
-    }
-}
-
 ConvertResult ConvertFile(const FileHandle& Source, const FileHandle& Dest, const CodePageTable& Table, bool Convert,
                           std::size_t Chunk, const std::function<void(std::uint64_t)>& Progress)
 {
@@ -381,6 +317,11 @@ ConvertResult ConvertFile(const FileHandle& Source, const FileHandle& Dest, cons
         if (Progress)
             Progress(result.Bytes);
     }
+}
+
+const FileFaults& detail::CurrentFileFaults()
+{
+    return g_faults;
 }
 
 void SetFileFaultsForTesting(const FileFaults& Faults)

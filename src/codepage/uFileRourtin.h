@@ -37,10 +37,13 @@ private:
     int fd_ = -1;
 };
 
-// The reason of the last failure of a file service, as errno.
+// The reason of the last failure of a file service, as errno, or a refusal of
+// our own (Why) for what the system would have allowed.
 struct FileError {
     int Errno = 0;
+    const char* Why = nullptr;
     explicit operator bool() const { return Errno != 0; }
+    // The reason in the program's own words ("no such file or folder").
     std::string Message() const;
 };
 
@@ -69,10 +72,15 @@ enum class OpenKind {
     AnyReadable,   // command-line inputs: FIFOs and character devices are read to their end
 };
 
-// Opens Name for reading with sharing denied: an exclusive advisory lock that
-// fails at once when another holder has it.
+enum class ReadSharing {
+    DenyAll,     // an exclusive advisory lock: nobody else may read or write it
+    DenyWrite,   // a shared lock: other readers are welcome, writers kept out
+};
+
+// Opens Name for reading under an advisory lock that fails at once (EBUSY)
+// when another holder's lock conflicts with it.
 FileHandle OpenForReading(const std::string& Name, FileError* Error = nullptr,
-                          OpenKind Kind = OpenKind::RegularOnly);
+                          OpenKind Kind = OpenKind::RegularOnly, ReadSharing Sharing = ReadSharing::DenyAll);
 
 // Creates Name for writing, replacing any file of that name, with sharing denied.
 FileHandle CreateFile(const std::string& Name, FileError* Error = nullptr);
@@ -91,12 +99,27 @@ bool WriteFile(const FileHandle& File, const std::uint8_t* Buffer, std::size_t C
 std::int32_t FileSizeByHandle(const FileHandle& File);
 std::int64_t FileSize64(const FileHandle& File);
 
-// A destination written to a temporary file in its folder and renamed into
-// place by Commit. An existing destination that is not a regular file
-// (/dev/null, a FIFO) is written directly and never replaced; a symbolic link
-// is followed, so the file it names is replaced and the link stays. Without a
-// successful Commit the temporary file is removed and the destination is
-// left as it was.
+enum class DestKind {
+    AnyWritable,   // a device or FIFO that exists is written directly (streams: -o /dev/null)
+    RegularOnly,   // a copy that must be a file: an existing device or FIFO is refused (ENODEV)
+};
+
+// A destination written to a file of its own and put in place by Commit, so
+// that a failure never leaves half a file or harms an existing one.
+//
+// The new file has no name until Commit (O_TMPFILE), so nothing is left when
+// the program dies, even by SIGKILL; where the filesystem cannot do that it
+// gets a short hidden name in the destination's folder, removed on Discard
+// and, once RemoveTemporaryFilesOnSignals was called, on SIGINT, SIGTERM and
+// SIGHUP. Commit flushes the file to disk first when it replaces one.
+//
+// An existing file keeps its permission bits (never the set-user-id,
+// set-group-id or sticky bits) and, where the running user may, its owner and
+// group. A symbolic link is followed, so the file it names is replaced and the
+// link stays; a dangling link or a loop is refused. An existing file that may
+// not be written is refused, not replaced. A descriptor's name
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is written through that
+// descriptor, appending when it appends, and never replaced.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -106,18 +129,31 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    static OutputFile Create(const std::string& Dest, FileError* Error = nullptr);
+    static OutputFile Create(const std::string& Dest, FileError* Error = nullptr,
+                             DestKind Kind = DestKind::AnyWritable);
 
     bool IsOpen() const { return handle_.IsOpen(); }
     const FileHandle& Handle() const { return handle_; }
+    // True when the bytes go straight to their destination (a device, FIFO
+    // or descriptor): there is nothing to commit or discard.
+    bool IsDirect() const { return direct_; }
     bool Commit(FileError* Error = nullptr);
     void Discard();
 
 private:
+    bool LinkIntoPlace(FileError* Error);
+
     FileHandle handle_;
-    std::string dest_;
-    std::string temp_;   // empty when the destination is written directly
+    std::string dest_;   // the file to replace or create (symbolic links resolved)
+    std::string temp_;   // the hidden name, when the file has one
+    int pendingSlot_ = -1;
+    bool direct_ = false;
 };
+
+// Removes the hidden names of uncommitted outputs when the program is stopped
+// by SIGINT, SIGTERM or SIGHUP, then dies of that signal as it would have. A
+// signal that is ignored stays ignored.
+void RemoveTemporaryFilesOnSignals();
 
 struct ConvertResult {
     enum class Failure { None, Read, Write };
@@ -137,14 +173,20 @@ ConvertResult ConvertFile(const FileHandle& Source, const FileHandle& Dest, cons
 
 // Test seam: while set, creating a file fails with CreateErrno, a write
 // fails with WriteErrno once WriteAfterBytes bytes went through, and a read
-// fails with ReadErrno once ReadAfterBytes bytes were read. Zero turns a
-// fault off.
+// fails with ReadErrno once ReadAfterBytes bytes were read; flushing a
+// replacing output fails with SyncErrno; giving a replaced file's owner to
+// the new one fails with ChownErrno (as for a user who is not root); and
+// NoUnnamedFiles makes outputs take a hidden name, as on filesystems without
+// O_TMPFILE. Zero turns a fault off.
 struct FileFaults {
     int CreateErrno = 0;
     int WriteErrno = 0;
     std::uint64_t WriteAfterBytes = 0;
     int ReadErrno = 0;
     std::uint64_t ReadAfterBytes = 0;
+    int SyncErrno = 0;
+    int ChownErrno = 0;
+    bool NoUnnamedFiles = false;
 };
 void SetFileFaultsForTesting(const FileFaults& Faults);
 

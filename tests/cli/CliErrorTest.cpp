@@ -132,7 +132,7 @@ TEST(CliErrors, FileErrorsNameTheFileAndTheReason)
     } cases[] = {
         {{"-f", "1", (dir / "missing").string()}, (dir / "missing").string() + ": cannot open: no such file or folder"},
         {{"-f", "1", dir.path().string()}, dir.path().string() + ": cannot open: is a folder"},
-        {{"-f", "1", "/proc/self/mem"}, "/proc/self/mem: cannot read: Input/output error"},
+        {{"-f", "1", "/proc/self/mem"}, "/proc/self/mem: cannot read: input/output error on the device"},
         {{"-f", "1", "-o", a + "/out", a}, a + "/out: cannot create: a part of the path is not a folder"},
         {{"-f", "1", "-o", (dir / "no" / "out").string(), a},
          (dir / "no" / "out").string() + ": cannot create: no such file or folder"},
@@ -149,9 +149,9 @@ TEST(CliErrors, FileErrorsNameTheFileAndTheReason)
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"a.txt"});
 }
 
-// A missing input among several: the others still reach the output, which
-// is written; the exit status says something failed.
-TEST(CliErrors, AMissingInputLeavesTheOthersInTheJoinedOutput)
+// A missing input among several: standard output still gets the others, as
+// cat does; a file output is all or nothing, so an old file stays as it was.
+TEST(CliErrors, AMissingInputStreamsTheOthersButWritesNoFile)
 {
     TempDir dir;
     WriteBytes(dir / "a.txt", NafithaWord);
@@ -162,9 +162,23 @@ TEST(CliErrors, AMissingInputLeavesTheOthersInTheJoinedOutput)
     EXPECT_EQ(run.Out, AsString(WindowsWord) + AsString(WindowsWord));
     EXPECT_EQ(run.Err, "zelmora-convert: " + missing + ": cannot open: no such file or folder\n");
 
-    run = RunCli({"-f", "1", "-o", (dir / "out").string(), a, missing, a});
-    EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(AsString(ReadBytes(dir / "out")), AsString(WindowsWord) + AsString(WindowsWord));
+    // An input that cannot be read whole, before or after good ones.
+    const std::string out = (dir / "out").string();
+    for (const std::string& bad : {missing, std::string("/proc/self/mem")}) {
+        SCOPED_TRACE(bad);
+        WriteBytes(out, {'o', 'l', 'd'});
+        for (const auto& inputs : {std::vector<std::string>{a, bad, a}, std::vector<std::string>{bad}}) {
+            std::vector<std::string> args = {"-f", "1", "-o", out};
+            args.insert(args.end(), inputs.begin(), inputs.end());
+            run = RunCli(args);
+            EXPECT_EQ(run.ExitCode, 1);
+            EXPECT_TRUE(run.Err.starts_with("zelmora-convert: " + bad + ": cannot ")) << run.Err;
+            EXPECT_TRUE(run.Err.ends_with("zelmora-convert: " + out + ": not written: an input could not be read whole\n"))
+                << run.Err;
+            EXPECT_EQ(ReadBytes(out), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+        }
+    }
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"a.txt", "out"}));
 }
 
 TEST(CliErrors, StandardOutputThatCannotBeWritten)
@@ -201,10 +215,11 @@ TEST(CliErrors, AClosedStandardErrorNeverReceivesAFilesBytes)
     WriteBytes(dir / "a.txt", NafithaWord);
     CliIo io;
     io.ErrClosed = true;
-    const CliRun run = RunCli({"-f", "1", "-o", (dir / "out").string(), (dir / "missing").string(),
+    fs::create_directory(dir / "out");
+    const CliRun run = RunCli({"-f", "1", "-d", (dir / "out").string(), (dir / "missing").string(),
                                (dir / "a.txt").string()}, io);
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(ReadBytes(dir / "out"), WindowsWord);
+    EXPECT_EQ(ReadBytes(dir / "out" / "a.txt"), WindowsWord);
 }
 
 // The bar appears on a terminal for work over 64 MiB or over 20 files, and

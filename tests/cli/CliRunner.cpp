@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,6 +146,10 @@ CliRun RunCli(const std::vector<std::string>& Args, const CliIo& Io)
     if (pid == 0) {
         // As from a shell: the test ignores SIGPIPE, the program must not inherit that.
         ::signal(SIGPIPE, SIG_DFL);
+        if (Io.FileSizeLimit) {
+            const rlimit limit{Io.FileSizeLimit, Io.FileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         ::dup2(childIn, 0);
         if (childOut >= 0)
             ::dup2(childOut, 1);

@@ -24,6 +24,7 @@ struct CliIo {
     std::string OutFile;
     bool ErrOnTerminal = false;          // standard error is a pseudo-terminal
     bool ErrClosed = false;              // no standard error at all
+    std::uint64_t FileSizeLimit = 0;     // bytes, as ulimit -f sets it; 0 for none
 };
 
 struct CliRun {

@@ -10,8 +10,11 @@
 #include <string>
 #include <thread>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zelmora;
@@ -195,8 +198,15 @@ TEST(FileRourtin, EveryPieceSizeCopiesTheWholeFile)
     }
 }
 
+// Both ways of making the new file: unnamed until Commit, and (where the
+// filesystem cannot do that) under a short hidden name.
 TEST(FileRourtin, OutputReplacesOnlyOnCommitAndKeepsPermissions)
 {
+    for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "hidden name" : "unnamed");
+    FileFaults faults;
+    faults.NoUnnamedFiles = named;
+    SetFileFaultsForTesting(faults);
     TempDir dir;
     const auto dest = dir / "out";
     WriteBytes(dest, {'o', 'l', 'd'});
@@ -218,6 +228,9 @@ TEST(FileRourtin, OutputReplacesOnlyOnCommitAndKeepsPermissions)
     struct stat st {};
     ASSERT_EQ(stat(dest.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temp file left";
+    }
+    SetFileFaultsForTesting({});
 }
 
 TEST(FileRourtin, OutputThroughASymbolicLinkReplacesTheFileItNames)
@@ -276,4 +289,150 @@ TEST(FileRourtin, InjectedFaultsFailCreateAndWrite)
     EXPECT_EQ(result.Bytes, ChunkSize);
     out.Discard();
     EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+}
+
+// Stopped by a signal while its output has a hidden name, the program removes
+// that name and still dies of the signal.
+TEST(FileRourtin, HiddenNamesAreRemovedWhenTheProgramIsStopped)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        const pid_t child = fork();
+        if (child == 0) {
+            FileFaults faults;
+            faults.NoUnnamedFiles = true;
+            SetFileFaultsForTesting(faults);
+            RemoveTemporaryFilesOnSignals();
+            OutputFile out = OutputFile::Create((dir / "out").string());
+            const std::uint8_t bytes[] = {1, 2, 3};
+            const bool hidden = std::distance(std::filesystem::directory_iterator(dir.path()), {}) == 1;
+            if (!out.IsOpen() || !WriteFile(out.Handle(), bytes, 3) || !hidden)
+                _exit(2);
+            raise(signal);
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0);
+    }
+}
+
+// A file that replaces another is flushed to disk first; a new one is not
+// (its source is untouched, nothing is lost by a crash).
+TEST(FileRourtin, OnlyAReplacingOutputIsFlushedBeforeItTakesThePlace)
+{
+    TempDir dir;
+    FileFaults faults;
+    faults.SyncErrno = EIO;
+    const std::uint8_t bytes[] = {'n', 'e', 'w'};
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "hidden name" : "unnamed");
+        faults.NoUnnamedFiles = named;
+        SetFileFaultsForTesting(faults);
+        WriteBytes(dir / "old", {'o', 'l', 'd'});
+        OutputFile replacing = OutputFile::Create((dir / "old").string());
+        ASSERT_TRUE(WriteFile(replacing.Handle(), bytes, 3));
+        FileError error;
+        EXPECT_FALSE(replacing.Commit(&error));
+        EXPECT_EQ(error.Errno, EIO);
+        EXPECT_EQ(ReadBytes(dir / "old"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+
+        std::filesystem::remove(dir / "new");
+        OutputFile fresh = OutputFile::Create((dir / "new").string());
+        ASSERT_TRUE(WriteFile(fresh.Handle(), bytes, 3));
+        EXPECT_TRUE(fresh.Commit());
+        EXPECT_EQ(ReadBytes(dir / "new"), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+    }
+    SetFileFaultsForTesting({});
+}
+
+// A user who may not give a file away (simulated as root by the seam) keeps
+// its group; root keeps its owner too. Never the set-user-id bit.
+TEST(FileRourtin, AReplacedFileKeepsWhatOwnerAndGroupTheUserMayGive)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of another owner need root";
+    TempDir dir;
+    const auto dest = dir / "tool";
+    for (const bool mayGiveAway : {true, false}) {
+        SCOPED_TRACE(mayGiveAway);
+        WriteBytes(dest, {'o', 'l', 'd'});
+        ASSERT_EQ(chown(dest.c_str(), 1234, 5678), 0);
+        ASSERT_EQ(chmod(dest.c_str(), 07751), 0);
+        FileFaults faults;
+        faults.ChownErrno = mayGiveAway ? 0 : EPERM;
+        SetFileFaultsForTesting(faults);
+        OutputFile out = OutputFile::Create(dest.string());
+        ASSERT_TRUE(out.Commit());
+        SetFileFaultsForTesting({});
+        struct stat st {};
+        ASSERT_EQ(stat(dest.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, mayGiveAway ? 1234u : 0u);
+        EXPECT_EQ(st.st_gid, 5678u);
+        EXPECT_EQ(st.st_mode & 07777, 0751u);
+    }
+}
+
+// Another process's descriptor (/proc/<pid>/fd/N) is opened the way it is
+// open: appending when it appends, else from the start; never replaced. One
+// open only for reading is refused.
+TEST(FileRourtin, AnotherProcesssDescriptorIsWrittenTheWayItIsOpen)
+{
+    TempDir dir;
+    const auto file = dir / "log";
+    const struct {
+        int Flags;
+        bool Ok;
+        std::vector<std::uint8_t> After;
+    } cases[] = {
+        {O_WRONLY | O_APPEND, true, {'o', 'l', 'd', 'n', 'e', 'w'}},
+        {O_WRONLY, true, {'n', 'e', 'w'}},
+        {O_RDONLY, false, {'o', 'l', 'd'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Flags);
+        WriteBytes(file, {'o', 'l', 'd'});
+        struct stat before {};
+        ASSERT_EQ(stat(file.c_str(), &before), 0);
+        const int fd = open(file.c_str(), c.Flags | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t holder = fork();
+        if (holder == 0) {
+            const int kept = fcntl(fd, F_DUPFD, 100);   // survives; then waits to be killed
+            close(ready[0]);
+            if (write(ready[1], &kept, sizeof kept) != sizeof kept)
+                _exit(1);
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        close(fd);
+        int kept = -1;
+        ASSERT_EQ(read(ready[0], &kept, sizeof kept), static_cast<ssize_t>(sizeof kept));
+        close(ready[0]);
+
+        FileError error;
+        OutputFile out = OutputFile::Create("/proc/" + std::to_string(holder) + "/fd/" + std::to_string(kept), &error);
+        EXPECT_EQ(out.IsOpen(), c.Ok) << error.Message();
+        if (out.IsOpen()) {
+            EXPECT_TRUE(out.IsDirect());
+            const std::uint8_t bytes[] = {'n', 'e', 'w'};
+            EXPECT_TRUE(WriteFile(out.Handle(), bytes, 3));
+            EXPECT_TRUE(out.Commit());
+        } else {
+            EXPECT_EQ(error.Message(), "the descriptor is not open for writing");
+        }
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+        EXPECT_EQ(ReadBytes(file), c.After);
+        struct stat after {};
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
 }

@@ -173,6 +173,25 @@ TEST_F(SaveAsTest, ADestinationThatCannotBeWrittenIsReportedAndLeftAsItWas)
     EXPECT_EQ(messages.Shown[0].Text, CannotSave(Path(dir.path()), "It is a folder."));
 }
 
+// Writing would replace the link by a plain file: refused, as cp does.
+TEST_F(SaveAsTest, ADanglingOrLoopingLinkAsDestinationIsReportedAndKept)
+{
+    w.OpenFile(Write("kitab.txt", KitabNafitha));
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+    std::filesystem::create_symlink(dir / "loop2", dir / "loop1");
+    std::filesystem::create_symlink(dir / "loop1", dir / "loop2");
+    for (const char* link : {"dangling", "loop1"}) {
+        SCOPED_TRACE(link);
+        messages.Shown.clear();
+        const QString dest = Path(dir / link);
+        SaveAs(dest);
+        ASSERT_EQ(messages.Shown.size(), 1u);
+        EXPECT_TRUE(messages.Shown[0].Text.startsWith(CannotSave(dest, ""))) << messages.Shown[0].Text.toStdString();
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / link));
+    }
+    EXPECT_EQ(EntriesIn(dir.path()), (std::set<std::string>{"dangling", "kitab.txt", "loop1", "loop2"}));
+}
+
 TEST_F(SaveAsTest, ACurrentFileThatIsGoneOrCannotBeReadIsReported)
 {
     const QString locked = Write("locked.txt", KitabNafitha);

@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 #include "ConversionRun.h"
+#include "DetectRun.h"
 
 #include <cerrno>
 #include <csignal>
@@ -30,8 +31,8 @@ StandardStreams HoldStandardStreams()
 
 void ListCodePages(std::ostream& out)
 {
-    for (std::size_t i = 0; i < CodePageNames.size(); ++i)
-        out << i << "  " << CodePageNames[i] << '\n';
+    for (std::size_t i = 0; i < SourcePageNames.size(); ++i)
+        out << i << "  " << SourcePageNames[i] << '\n';
 }
 
 // Help, version and the list go through std::cout: a full disk or a closed
@@ -62,6 +63,8 @@ int RunCli(int argc, const char* const* argv)
         ListCodePages(std::cout);
         return FinishStandardOutput(ExitOk);
     }
+    if (parsed.Options->Detect)
+        return RunDetect(*parsed.Options, streams);
     return RunConversion(*parsed.Options, streams);
 }
 

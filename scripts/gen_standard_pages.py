@@ -8,7 +8,8 @@ Sources, read when this script runs:
     give the same for IBM864 and ISO-8859-6 (the tests compare with iconv);
   - Python's cp1256 codec for Windows-1256 itself;
   - unicodedata (NFKC) to fold Arabic presentation forms to their base letters:
-    a lam-alef ligature becomes lam + alef.
+    a lam-alef ligature becomes lam + alef; and the forms' names, which say
+    which neighbours each form joins.
 
 Run from the repository root: python3 scripts/gen_standard_pages.py
 """
@@ -84,6 +85,20 @@ def main():
     out.append(f"inline constexpr std::array<Cp1256Fold, {len(folds)}> Cp1256Folds = {{{{")
     for cp, n, packed in folds:
         out.append(f"    {{0x{cp:04X}, {n}, 0x{packed:08X}}},")
+    out.append("}};")
+    forms = []
+    for cp in list(range(0xFB50, 0xFE00)) + list(range(0xFE70, 0xFF00)):
+        name = unicodedata.name(chr(cp), "")
+        bits = (1 if "FINAL FORM" in name or "MEDIAL FORM" in name else 0) | \
+               (2 if "INITIAL FORM" in name or "MEDIAL FORM" in name else 0)
+        if bits:
+            forms.append((cp, bits))
+    out.append("")
+    out.append("// Presentation forms that join a neighbour: 1 the previous letter (final,")
+    out.append("// medial), 2 the next (initial, medial).")
+    out.append(f"inline constexpr std::array<FormJoin, {len(forms)}> FormJoins = {{{{")
+    for cp, bits in forms:
+        out.append(f"    {{0x{cp:04X}, {bits}}},")
     out.append("}};")
     with open("src/codepage/StandardPageTables.inc", "w", encoding="ascii") as f:
         f.write("\n".join(out) + "\n")

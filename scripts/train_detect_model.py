@@ -2,15 +2,18 @@
 """Trains the code page detection model and writes src/detect/DetectModel.inc.
 
 The model is a bigram model over classes of Windows-1256 bytes: each Arabic
-letter is its own class, the rest fall into a few broad ones (space, digit,
-Latin letter, ASCII punctuation, Arabic punctuation, other Arabic-script
-letter, other); so is each diacritic. Every candidate page converts its sample to
+letter, diacritic and Latin letter is a class of its own, the rest fall into
+a few broad ones (space, line break, tab, digit, opening and closing
+brackets, stops, comma and semicolon, other ASCII punctuation, Arabic
+punctuation, other Arabic-script letter, other). Every candidate page converts its sample to
 Windows-1256 and the model scores the result, so one table serves all pages.
 
 Training text, from Debian packages only:
   - hunspell-ar:           /usr/share/hunspell/ar.dic (Arabic word list)
   - dict-freedict-ara-eng: /usr/share/dictd/freedict-ara-eng.dict.dz
                            (Arabic headwords and their English glosses)
+  - base-files:            /usr/share/common-licenses/* (English running text:
+                           the statistics of Latin letters and punctuation)
   - qt6-translations-l10n: /usr/share/qt6/translations/*_ar.qm (the Arabic
                            translations of Qt's messages: running text, with
                            the diacritics and punctuation word lists lack)
@@ -30,40 +33,54 @@ import gzip
 import math
 import random
 import re
+import unicodedata
 
 HUNSPELL = "/usr/share/hunspell/ar.dic"
 FREEDICT = "/usr/share/dictd/freedict-ara-eng.dict.dz"
 QT_TRANSLATIONS = "/usr/share/qt6/translations/*_ar.qm"
+LICENSES = "/usr/share/common-licenses/*"
 RUNNING_TEXT_WEIGHT = 10
 
 # Classes of Windows-1256 bytes.
-OTHER, SPACE, DIGIT, LATIN, PUNCT, ARABIC_PUNCT, ARABIC_OTHER = range(7)
-# Each letter and each diacritic is a class of its own.
+OTHER, SPACE, NEWLINE, TAB, DIGIT, OPEN, CLOSE, STOP, COMMA, PUNCT, ARABIC_PUNCT, ARABIC_OTHER = range(12)
+# Each Latin letter (either case), each Arabic letter and each diacritic is a
+# class of its own.
+LATIN_FIRST = 12
+ARABIC_FIRST = LATIN_FIRST + 26
 ARABIC_LETTERS = list(range(0xC1, 0xD7)) + list(range(0xD8, 0xE0)) + [0xE1, 0xE3, 0xE4, 0xE5, 0xE6, 0xEC, 0xED]
 ARABIC_LETTERS += [0xF0, 0xF1, 0xF2, 0xF3, 0xF5, 0xF6, 0xF8, 0xFA]
 
 
 def byte_classes():
     classes = [OTHER] * 256
-    for b in (0x09, 0x0A, 0x0D, 0x20, 0xA0):
-        classes[b] = SPACE
+    classes[0x20] = SPACE   # not the no-break space: rare in text, and a page's mark of space
+    classes[0x0A] = classes[0x0D] = NEWLINE
+    classes[0x09] = TAB
     for b in range(0x30, 0x3A):
         classes[b] = DIGIT
-    for b in list(range(0x41, 0x5B)) + list(range(0x61, 0x7B)):
-        classes[b] = LATIN
     for b in list(range(0x21, 0x30)) + list(range(0x3A, 0x41)) + list(range(0x5B, 0x61)) + list(range(0x7B, 0x7F)):
         classes[b] = PUNCT
+    for b in b"([{":
+        classes[b] = OPEN
+    for b in b")]}":
+        classes[b] = CLOSE
+    for b in b".:!?":
+        classes[b] = STOP
+    for b in b",;":
+        classes[b] = COMMA
+    for i in range(26):
+        classes[0x41 + i] = classes[0x61 + i] = LATIN_FIRST + i
     for b in (0xA1, 0xBA, 0xBF):
         classes[b] = ARABIC_PUNCT
     for b in range(0x80, 0x100):
-        if classes[b] == OTHER and "ARABIC" in __import__("unicodedata").name(bytes([b]).decode("cp1256", "replace"), ""):
+        if classes[b] == OTHER and "ARABIC" in unicodedata.name(bytes([b]).decode("cp1256", "replace"), ""):
             classes[b] = ARABIC_OTHER
     for i, b in enumerate(ARABIC_LETTERS):
-        classes[b] = 7 + i
+        classes[b] = ARABIC_FIRST + i
     return classes
 
 
-CLASS_COUNT = 7 + len(ARABIC_LETTERS)
+CLASS_COUNT = ARABIC_FIRST + len(ARABIC_LETTERS)
 
 
 def cp1256(text):
@@ -158,6 +175,11 @@ def main():
         count(line)
     for gloss in english:
         count(gloss)
+    licenses = sorted(glob.glob(LICENSES))
+    for path in licenses:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                count(line.rstrip("\n"))
     messages = qt_messages()
     for _ in range(RUNNING_TEXT_WEIGHT):
         for message in messages:
@@ -186,7 +208,7 @@ def main():
     out.append("};")
     with open("src/detect/DetectModel.inc", "w", encoding="ascii") as f:
         f.write("\n".join(out) + "\n")
-    print(f"{len(words)} hunspell words, {len(heads)} freedict headwords, {len(english)} glosses, "
+    print(f"{len(words)} hunspell words, {len(heads)} freedict headwords, {len(english)} glosses, {len(licenses)} licences, "
           f"{len(messages)} Qt messages")
 
 

@@ -14,6 +14,11 @@ struct Cp1256Fold {
     std::uint32_t Bytes;
 };
 
+struct FormJoin {
+    std::uint16_t Char;
+    std::uint8_t Bits;
+};
+
 #include "StandardPageTables.inc"
 
 constexpr char32_t Replacement = 0xFFFD;
@@ -123,6 +128,19 @@ std::size_t FoldToCp1256(char32_t Char, std::uint8_t* Out)
     for (std::size_t i = 0; i < found->Length; ++i)
         Out[i] = static_cast<std::uint8_t>(found->Bytes >> (8 * i));
     return found->Length;
+}
+
+std::uint8_t FormJoining(char32_t Char)
+{
+    const auto found = std::lower_bound(FormJoins.begin(), FormJoins.end(), Char,
+                                        [](const FormJoin& form, char32_t c) { return form.Char < c; });
+    return found != FormJoins.end() && found->Char == Char ? found->Bits : 0;
+}
+
+bool IsArabicLetterOrMark(char32_t Char)
+{
+    return (Char >= 0x0621 && Char <= 0x0652) || (Char >= 0x0671 && Char <= 0x06D3) || (Char >= 0xFB50 && Char <= 0xFDFF)
+           || (Char >= 0xFE70 && Char <= 0xFEFC);
 }
 
 SourceDecoder::SourceDecoder(SourcePage From, TargetEncoding To)

@@ -44,6 +44,17 @@ char32_t StandardPageChar(SourcePage page, std::uint8_t byte);
 // Arabic-Indic digits to 0-9.
 std::size_t FoldToCp1256(char32_t Char, std::uint8_t* Out);
 
+// Which neighbours an Arabic presentation form joins: the previous letter
+// (final and medial forms), the next (initial and medial forms); 0 for any
+// other character.
+inline constexpr std::uint8_t JoinsPrevious = 1;
+inline constexpr std::uint8_t JoinsNext = 2;
+std::uint8_t FormJoining(char32_t Char);
+
+// An Arabic letter, diacritic, tatweel or presentation form: what a joining
+// form may stand next to.
+bool IsArabicLetterOrMark(char32_t Char);
+
 enum class TargetEncoding { Cp1256, Utf8 };
 
 // Converts a standard page, in blocks of any size, to Windows-1256 or UTF-8.

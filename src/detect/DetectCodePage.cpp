@@ -18,6 +18,10 @@ constexpr double Tempering = 0.25;
 // much like anything the model knows (binary data, another script).
 constexpr double PlainBitsPerByte = -5.0;
 constexpr double NoiseBitsPerByte = -7.5;
+// The cost of a shaped form whose joining side has no letter: an initial form
+// before a space, a final form after one. Text of such a page keeps its forms
+// in order (logical or visual), so a reading full of them is a misreading.
+constexpr int MisjoinedBits = 8;
 
 int Score(std::uint8_t previous, std::uint8_t next)
 {
@@ -30,6 +34,11 @@ struct ByteProfile {
     std::array<std::uint8_t, 256> Last{};     // class of its last byte
     std::array<std::int32_t, 256> Inside{};   // score of the steps inside the string
     std::array<std::uint64_t, 256> Output{};  // the string itself with its length, to compare pages
+    // Pages of shaped letters: how each byte's form joins, and whether it is
+    // something a joining form may stand next to.
+    bool Shaped = false;
+    std::array<std::uint8_t, 256> Join{};
+    std::array<bool, 256> Letter{};
 };
 
 constexpr std::array<SourcePage, 12> BytePages = {
@@ -42,6 +51,7 @@ ByteProfile MakeProfile(SourcePage page)
 {
     ByteProfile profile;
     SourceDecoder decoder(page, TargetEncoding::Cp1256);
+    std::uint64_t lost = 0;
     for (std::size_t b = 0; b < 256; ++b) {
         const std::uint8_t byte = static_cast<std::uint8_t>(b);
         const std::span<const std::uint8_t> text = decoder.Convert(&byte, 1);
@@ -54,6 +64,17 @@ ByteProfile MakeProfile(SourcePage page)
         profile.Output[b] = packed;
         profile.First[b] = ModelClassOf[text.front()];
         profile.Last[b] = ModelClassOf[text.back()];
+        // A byte the page defines no character for, or one Windows-1256 has
+        // no place for, reads as nothing the model knows, not as "?".
+        if (decoder.Unrepresentable() > lost || (!IsLegacyPage(page) && StandardPageChar(page, byte) == 0xFFFD))
+            profile.First[b] = profile.Last[b] = ModelClassOf[0];
+        lost = decoder.Unrepresentable();
+        if (!IsLegacyPage(page)) {
+            const char32_t c = StandardPageChar(page, byte);
+            profile.Join[b] = FormJoining(c);
+            profile.Letter[b] = IsArabicLetterOrMark(c) || c == 0x0640;
+            profile.Shaped = profile.Shaped || profile.Join[b] != 0;
+        }
     }
     return profile;
 }
@@ -155,6 +176,16 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
             score += static_cast<std::int64_t>(byteCount[b]) * profile.Inside[b];
         for (const Pair& pair : pairs)
             score += static_cast<std::int64_t>(pair.Count) * Score(profile.Last[pair.A], profile.First[pair.B]);
+        if (profile.Shaped) {
+            std::int64_t logical = 0, visual = 0;
+            for (const Pair& pair : pairs) {
+                const std::uint8_t a = profile.Join[pair.A], b = profile.Join[pair.B];
+                const bool letterA = profile.Letter[pair.A], letterB = profile.Letter[pair.B];
+                logical += pair.Count * (((a & JoinsNext) && !letterB) || ((b & JoinsPrevious) && !letterA));
+                visual += pair.Count * (((a & JoinsPrevious) && !letterB) || ((b & JoinsNext) && !letterA));
+            }
+            score -= std::min(logical, visual) * MisjoinedBits * 16;
+        }
 
         Candidate candidate{BytePages[k], score / 16.0, groupOwner.size()};
         for (std::size_t g = 0; g < groupOwner.size(); ++g) {

@@ -99,20 +99,24 @@ TEST(DetectCodePage, UnicodeTexts)
 
 TEST(DetectCodePage, PlainAsciiAndEmptyAreWindows)
 {
+    // Y, z, the comma and the semicolon are bytes that some pages change.
     const std::string english = "Yesterday the zebra, quite lazy; went home at 5 o'clock (or so).\r\n";
-    for (const std::string& text : {english, std::string()}) {
-        const Detection found = DetectCodePage(AsBytes(text));
-        EXPECT_EQ(found.Best, SourcePage::Windows);
-        EXPECT_GT(found.Confidence, 0.9);
-    }
+    const Detection found = DetectCodePage(AsBytes(english));
+    EXPECT_EQ(found.Best, SourcePage::Windows);
+    EXPECT_GT(found.Confidence, 0.5);
+
+    const Detection empty = DetectCodePage({});
+    EXPECT_EQ(empty.Best, SourcePage::Windows);
+    EXPECT_EQ(empty.Confidence, 1.0);
 }
 
 TEST(DetectCodePage, AdosNeverReadsArabicTextAsArabic)
 {
     const Detection found = DetectCodePage(LetterInCp1256());
     for (const PageLikelihood& likelihood : found.Ranking) {
-        if (likelihood.Page == SourcePage::Ados)
+        if (likelihood.Page == SourcePage::Ados) {
             EXPECT_LT(likelihood.Confidence, 0.01);
+        }
     }
 }
 

@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core fonts-noto-core fonts-liberation2
   xvfb xauth xdotool imagemagick
   time
+  parallel
 )
 
 missing=()

@@ -26,7 +26,9 @@ about as much as the word lists.
 The evaluation (scripts/eval_detect.py) uses other text: the Arabic
 translations of installed packages' messages, never seen here.
 
-Run from the repository root: python3 scripts/train_detect_model.py
+Run from the repository root, with those packages installed:
+  apt-get install hunspell-ar dict-freedict-ara-eng qt6-translations-l10n
+  python3 scripts/train_detect_model.py
 """
 import glob
 import gzip

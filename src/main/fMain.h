@@ -76,6 +76,7 @@ public:
     QAction* mnuArabic;
     QAction* mnuEnglish;
     QAction* N4;
+    QAction* mnuDetectCodePage;
 
     // The two panels of StatusBar1: 0 stays empty, 1 shows the caret's place.
     QLabel* StatusPanel(int index) const;
@@ -118,6 +119,7 @@ public:
     void mnuArabicClick();
     void mnuEnglishClick();
     void mnuAboutClick();
+    void mnuDetectCodePageClick();
 
     // Document, settings and view operations.
     void LoadFile(const QString& Name);

@@ -11,37 +11,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Walk(const fs::path& root, std::vector<WalkedInput>& out, Reporter& errors)
+// Adds the files under folder, in name order, each with its path under root.
+void Walk(const fs::path& folder, const fs::path& root, std::vector<WalkedInput>& out, Reporter& errors)
 {
-    std::vector<WalkedInput> found;
+    std::vector<fs::directory_entry> entries;
     std::error_code ec;
-    fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
-    if (ec) {
-        errors.Error(root.string(), "cannot read the folder: " + ec.message());
-        return;
-    }
-    for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) {
-            errors.Error(it->path().string(), "cannot read the folder: " + ec.message());
-            ec.clear();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(*it);
+    if (ec)
+        errors.Error(folder.string(), "cannot read the folder: " + ec.message());
+    std::sort(entries.begin(), entries.end(),
+              [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
+
+    for (const fs::directory_entry& entry : entries) {
+        std::error_code statusError;
+        const bool link = entry.is_symlink(statusError);
+        const fs::file_type type = entry.status(statusError).type();   // through a link
+        if (type == fs::file_type::directory) {
+            if (!link)   // a link to a folder is not followed: no loops, no escapes
+                Walk(entry.path(), root, out, errors);
             continue;
         }
-        const fs::directory_entry& entry = *it;
-        std::error_code statusError;
-        const fs::file_type type = entry.status(statusError).type();   // through a link
-        const bool link = entry.is_symlink(statusError);
-        // Folders are walked by the iterator itself, links to them are not
-        // followed; FIFOs, devices and sockets would block or mean nothing.
-        if (type != fs::file_type::regular && !(link && (type == fs::file_type::not_found || type == fs::file_type::none
-                                                         || type == fs::file_type::unknown)))
-            continue;
-        // A regular file, or a link that leads nowhere (reported when opened).
-        found.push_back({entry.path().string(), entry.path().lexically_relative(root).string()});
+        // FIFOs, devices and sockets would block or mean nothing. A link that
+        // leads nowhere is kept, to be reported when it is opened.
+        const bool dangling = link && type != fs::file_type::fifo && type != fs::file_type::character
+                              && type != fs::file_type::block && type != fs::file_type::socket;
+        if (type == fs::file_type::regular || dangling)
+            out.push_back({entry.path().string(), entry.path().lexically_relative(root).string()});
     }
-    if (ec)
-        errors.Error(root.string(), "cannot read the folder: " + ec.message());
-    std::sort(found.begin(), found.end(), [](const WalkedInput& a, const WalkedInput& b) { return a.Path < b.Path; });
-    out.insert(out.end(), found.begin(), found.end());
 }
 
 } // namespace
@@ -52,7 +49,7 @@ std::vector<WalkedInput> WalkInputs(const std::vector<std::string>& Inputs, bool
     for (const std::string& input : Inputs) {
         std::error_code ec;
         if (Recursive && input != StandardStreamName && fs::is_directory(input, ec)) {
-            Walk(input, walked, Errors);
+            Walk(input, input, walked, Errors);
             continue;
         }
         walked.push_back({input, fs::path(input).filename().string()});

@@ -14,9 +14,10 @@ namespace zelmora::cli {
 namespace {
 
 constexpr const char* Description =
-    "Converts text files from a legacy Arabic code page to Windows-1256 (or UTF-8),\n"
-    "byte for byte. Reads standard input when no FILE is given or FILE is -, and\n"
-    "writes standard output unless -o, --beside or -d says otherwise.";
+    "Converts text files from an Arabic code page to Windows-1256 (or UTF-8): the\n"
+    "legacy pages byte for byte, the standard ones character for character. Reads\n"
+    "standard input when no FILE is given or FILE is -, and writes standard output\n"
+    "unless -o, --beside or -d says otherwise.";
 
 constexpr const char* Footer = R"(Code pages: WINDOWS (0, no conversion), NAFITHA (1), SAKHR (2), ADOS (3),
 IBM (4), APTEC (5), ASMO406 (6), AWORD (7), UTF-8 (8), IBM864 (9), CP720 (10),

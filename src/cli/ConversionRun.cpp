@@ -309,6 +309,8 @@ Transcoder& ConversionRun::DetectedTranscoder(const Input& input, const FileHand
     const std::int64_t n = ReadFull(in, sample_.data(), sample_.size(), &error);
     readFailed = n < 0;
     sample_.resize(readFailed ? 0 : static_cast<std::size_t>(n));
+    if (readFailed)
+        return transcoder_;
     const Detection found = DetectCodePage(sample_);
     detected_.emplace(found.Best, options_.To);
     if (options_.Mode != OutputMode::Stream || ::isatty(streams_.Err) == 1) {

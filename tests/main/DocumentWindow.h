@@ -7,6 +7,7 @@
 
 #include "MsgTestSupport.h"
 #include "TempDir.h"
+#include "StatusBarPanel.h"
 #include "TextView.h"
 
 #include <gtest/gtest.h>

@@ -22,6 +22,7 @@ constexpr double NoiseBitsPerByte = -7.5;
 // before a space, a final form after one. Text of such a page keeps its forms
 // in order (logical or visual), so a reading full of them is a misreading.
 constexpr int MisjoinedBits = 8;
+constexpr std::size_t Utf8ScoredBytes = 256 * 1024;
 
 int Score(std::uint8_t previous, std::uint8_t next)
 {
@@ -209,8 +210,11 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
             utf8 = candidates.front();   // the same text as WINDOWS
             utf8.Page = SourcePage::Utf8;
         } else {
+            // Decoding costs more than the table lookups of the other pages:
+            // its first quarter MiB is scored and scaled to the whole sample.
+            const std::size_t scored = std::min(Sample.size(), Utf8ScoredBytes);
             SourceDecoder decoder(SourcePage::Utf8, TargetEncoding::Cp1256);
-            const std::span<const std::uint8_t> text = decoder.Convert(Sample.data(), Sample.size());
+            const std::span<const std::uint8_t> text = decoder.Convert(Sample.data(), scored);
             std::int64_t score = 0;
             std::uint8_t previous = SpaceClass;
             for (const std::uint8_t b : text) {
@@ -219,7 +223,7 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
                 previous = next;
             }
             // Per byte of the sample, as the single-byte pages are scored.
-            utf8.Bits = text.empty() ? 0 : score / 16.0 * static_cast<double>(Sample.size()) / text.size();
+            utf8.Bits = score / 16.0 * static_cast<double>(Sample.size()) / static_cast<double>(scored);
             groupOwner.push_back(candidates.size());
         }
         candidates.push_back(utf8);

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool imagemagick openbox
   time
   clang libclang-rt-14-dev
+  parallel
 )
 
 missing=()

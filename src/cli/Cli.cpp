@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "ConversionRun.h"
 #include "uFileRourtin.h"
+#include "DetectRun.h"
 
 #include <cerrno>
 #include <csignal>
@@ -31,8 +32,8 @@ StandardStreams HoldStandardStreams()
 
 void ListCodePages(std::ostream& out)
 {
-    for (std::size_t i = 0; i < CodePageNames.size(); ++i)
-        out << i << "  " << CodePageNames[i] << '\n';
+    for (std::size_t i = 0; i < SourcePageNames.size(); ++i)
+        out << i << "  " << SourcePageNames[i] << '\n';
 }
 
 // Help, version and the list go through std::cout: a full disk, a closed
@@ -72,6 +73,8 @@ int RunCli(int argc, const char* const* argv)
         ListCodePages(std::cout);
         return FinishStandardOutput(ExitOk, streams);
     }
+    if (parsed.Options->Detect)
+        return RunDetect(*parsed.Options, streams);
     return RunConversion(*parsed.Options, streams);
 }
 

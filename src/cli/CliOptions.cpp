@@ -15,12 +15,15 @@ namespace zelmora::cli {
 namespace {
 
 constexpr const char* Description =
-    "Converts text files from a legacy Arabic code page to Windows-1256 (or UTF-8),\n"
-    "byte for byte. Reads standard input when no FILE is given or FILE is -, and\n"
-    "writes standard output unless -o, --beside or -d says otherwise.";
+    "Converts text files from an Arabic code page to Windows-1256 (or UTF-8): the\n"
+    "legacy pages byte for byte, the standard ones character for character. Reads\n"
+    "standard input when no FILE is given or FILE is -, and writes standard output\n"
+    "unless -o, --beside or -d says otherwise.";
 
 constexpr const char* Footer = R"(Code pages: WINDOWS (0, no conversion), NAFITHA (1), SAKHR (2), ADOS (3),
-IBM (4), APTEC (5), ASMO406 (6), AWORD (7); any letter case, or the index.
+IBM (4), APTEC (5), ASMO406 (6), AWORD (7), UTF-8 (8), IBM864 (9), CP720 (10),
+ISO-8859-6 (11), MACARABIC (12), UTF-16 (13); any letter case, or the index;
+auto detects each file's page.
 
 Examples:
   zelmora-convert -f NAFITHA letter.txt > w_letter.txt
@@ -28,6 +31,8 @@ Examples:
   cat old.txt | zelmora-convert -f 3 -o new.txt
   zelmora-convert -f IBM --beside *.txt     (w_a.txt next to a.txt, ...)
   zelmora-convert -f APTEC -d converted/ archive/*.dbf
+  zelmora-convert --detect archive/*.txt
+  zelmora-convert -f auto -r -d converted/ archive/
   zelmora-convert --list
 
 A file output is all or nothing: it takes its place only when every input was
@@ -58,12 +63,12 @@ std::optional<OutputEncoding> EncodingFromName(std::string_view name)
 std::string ValidCodePages()
 {
     std::string list;
-    for (std::size_t i = 0; i < CodePageNames.size(); ++i) {
+    for (std::size_t i = 0; i < SourcePageNames.size(); ++i) {
         if (!list.empty())
             list += ", ";
-        list += std::string(CodePageNames[i]) + " (" + std::to_string(i) + ")";
+        list += std::string(SourcePageNames[i]) + " (" + std::to_string(i) + ")";
     }
-    return list;
+    return list + ", or auto";
 }
 
 // The raw arguments, before they are checked against each other.
@@ -74,6 +79,8 @@ struct Arguments {
     std::optional<std::string> OutputDir;
     bool Beside = false;
     bool List = false;
+    bool Detect = false;
+    bool Recursive = false;
     std::vector<std::string> Files;
 };
 
@@ -84,13 +91,28 @@ std::optional<std::string> Check(const Arguments& args, CliOptions& options)
     options.List = args.List;
     if (args.List)
         return std::nullopt;
+    options.Recursive = args.Recursive;
+
+    if (args.Detect) {
+        if (!args.From.empty() || args.Output || args.Beside || args.OutputDir)
+            return "--detect only names each file's code page; it takes no -f, -o, --beside or -d";
+        options.Detect = true;
+        options.Inputs = args.Files;
+        if (options.Inputs.empty())
+            options.Inputs.emplace_back(StandardStreamName);
+        return std::nullopt;
+    }
 
     if (args.From.empty())
         return "which code page? Give -f/--from CODEPAGE: " + ValidCodePages();
-    const std::optional<CodePageIndex> from = CodePageFromName(args.From);
-    if (!from)
-        return "unknown code page \"" + args.From + "\"; valid code pages: " + ValidCodePages();
-    options.From = *from;
+    if (Lower(args.From) == "auto") {
+        options.AutoFrom = true;
+    } else {
+        const std::optional<SourcePage> from = SourcePageFromName(args.From);
+        if (!from)
+            return "unknown code page \"" + args.From + "\"; valid code pages: " + ValidCodePages();
+        options.From = *from;
+    }
 
     const std::optional<OutputEncoding> to = EncodingFromName(args.To);
     if (!to)
@@ -145,7 +167,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     app.footer(Footer);
     app.get_formatter()->column_width(28);
 
-    app.add_option("-f,--from", args.From, "source code page: a name or its index 0-7")->type_name("CODEPAGE");
+    app.add_option("-f,--from", args.From, "source code page: a name, its index 0-13, or auto")->type_name("CODEPAGE");
     app.add_option("-t,--to", args.To, "cp1256 (the default, also windows-1256) or utf-8")->type_name("ENCODING");
     app.add_option("-o,--output", args.Output, "write to FILE (- is standard output); inputs joined")
         ->type_name("FILE");
@@ -153,6 +175,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     app.add_option("-d,--output-dir", args.OutputDir, "write each copy into folder DIR under its own name")
         ->type_name("DIR");
     app.add_flag("--list", args.List, "list the code pages with their indices");
+    app.add_flag("--detect", args.Detect, "print each file's code page, confidence and name; convert nothing");
+    app.add_flag("-r,--recursive", args.Recursive, "walk folders among the inputs (-d mirrors the tree)");
     app.add_option("FILE", args.Files, "input files; none or - reads standard input")->type_name("");
 
     try {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uCodePage.h"
+#include "StandardPages.h"
 
 #include <iosfwd>
 #include <optional>
@@ -28,7 +28,10 @@ enum class OutputMode {
 inline constexpr std::string_view StandardStreamName = "-";
 
 struct CliOptions {
-    CodePageIndex From = 0;
+    SourcePage From = SourcePage::Windows;
+    bool AutoFrom = false;             // -f auto: each input from its detected page
+    bool Detect = false;               // --detect: name each input's page, convert nothing
+    bool Recursive = false;            // -r: folders among the inputs are walked
     OutputEncoding To = OutputEncoding::Cp1256;
     OutputMode Mode = OutputMode::Stream;
     std::string Output;                // -o; empty for standard output

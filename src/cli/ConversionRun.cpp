@@ -1,12 +1,17 @@
 #include "ConversionRun.h"
 
 #include "AlignedBuffer.h"
+#include "DetectCodePage.h"
+#include "InputWalk.h"
 #include "ProgressBar.h"
 #include "Reporter.h"
 #include "Transcoder.h"
 #include "uFileRourtin.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -36,6 +41,7 @@ std::optional<IdentityKey> RegularKey(const std::optional<FileIdentity>& identit
 
 struct Input {
     std::string Name;   // as given
+    std::string Relative;   // its place under the output folder
     bool IsStandardInput = false;
     std::optional<IdentityKey> Key;
 
@@ -54,7 +60,10 @@ private:
     int RunEach();
     FileHandle OpenInput(const Input& input, FileError& error) const;
     // Reads the input to its end, converting and writing each block.
-    Pumped Pump(const FileHandle& in, const FileHandle& out, FileError& error);
+    Pumped Pump(const Input& input, const FileHandle& in, const FileHandle& out, FileError& error,
+                std::uint64_t& written);
+    // With -f auto: reads the start of the input and picks the transcoder.
+    Transcoder& DetectedTranscoder(const Input& input, const FileHandle& in, FileError& error, bool& readFailed);
     std::string TargetOf(const Input& input) const;
     const Input* InputWithKey(const std::optional<IdentityKey>& key) const;
     std::uint64_t KnownInputBytes() const;
@@ -64,6 +73,8 @@ private:
     std::vector<Input> inputs_;
     std::map<IdentityKey, std::size_t> inputByKey_;
     Transcoder transcoder_;
+    std::optional<Transcoder> detected_;
+    std::vector<std::uint8_t> sample_;
     AlignedBuffer block_;
     std::unique_ptr<ProgressBar> bar_;
     Reporter reporter_;
@@ -74,10 +85,11 @@ ConversionRun::ConversionRun(const CliOptions& options, const StandardStreams& s
       block_(BlockSize), bar_(std::make_unique<ProgressBar>()),
       reporter_(streams.Err)
 {
-    inputs_.reserve(options.Inputs.size());
-    for (const std::string& name : options.Inputs) {
+    for (const WalkedInput& walked : WalkInputs(options.Inputs, options.Recursive, reporter_)) {
+        const std::string& name = walked.Path;
         Input input;
         input.Name = name;
+        input.Relative = walked.Relative;
         input.IsStandardInput = name == StandardStreamName;
         input.Key = RegularKey(input.IsStandardInput ? IdentifyFile(streams.In) : IdentifyFile(name));
         if (input.Key)
@@ -173,7 +185,8 @@ int ConversionRun::RunStream()
             inputFailed = true;
             continue;
         }
-        const Pumped pumped = Pump(in, out, error);
+        std::uint64_t written = 0;
+        const Pumped pumped = Pump(input, in, out, error, written);
         if (pumped == Pumped::WriteFailed) {
             // Nothing more can reach this output.
             reporter_.Error(outName, "cannot write: " + error.Message());
@@ -236,6 +249,11 @@ int ConversionRun::RunEach()
             continue;
         }
 
+        if (options_.Recursive && options_.Mode == OutputMode::Directory) {
+            // The walked tree is mirrored under the output folder.
+            std::error_code ec;
+            std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
+        }
         // Each copy is a file: a FIFO or device in its place is refused, not
         // waited on.
         OutputFile file = OutputFile::Create(target, &error, DestKind::RegularOnly);
@@ -243,7 +261,8 @@ int ConversionRun::RunEach()
             reporter_.Error(target, "cannot create: " + error.Message());
             continue;
         }
-        const Pumped pumped = Pump(in, file.Handle(), error);
+        std::uint64_t written = 0;
+        const Pumped pumped = Pump(input, in, file.Handle(), error, written);
         if (pumped == Pumped::ReadFailed) {
             reporter_.Error(input.Shown(), "cannot read: " + error.Message());
             continue;   // the partial copy is discarded
@@ -282,19 +301,72 @@ FileHandle ConversionRun::OpenInput(const Input& input, FileError& error) const
     return in;
 }
 
-ConversionRun::Pumped ConversionRun::Pump(const FileHandle& in, const FileHandle& out, FileError& error)
+Transcoder& ConversionRun::DetectedTranscoder(const Input& input, const FileHandle& in, FileError& error,
+                                              bool& readFailed)
 {
+    sample_.resize(DetectSampleSize);
+    const std::int64_t n = ReadFull(in, sample_.data(), sample_.size(), &error);
+    readFailed = n < 0;
+    sample_.resize(readFailed ? 0 : static_cast<std::size_t>(n));
+    if (readFailed)
+        return transcoder_;
+    const Detection found = DetectCodePage(sample_);
+    detected_.emplace(found.Best, options_.To);
+    if (options_.Mode != OutputMode::Stream || ::isatty(streams_.Err) == 1) {
+        char confidence[16];
+        std::snprintf(confidence, sizeof confidence, "%.2f", found.Confidence);
+        reporter_.Note(input.Shown(), "converted from " + std::string(NameOf(found.Best)) + " (detected, confidence "
+                                          + confidence + ")");
+    }
+    return *detected_;
+}
+
+ConversionRun::Pumped ConversionRun::Pump(const Input& input, const FileHandle& in, const FileHandle& out,
+                                          FileError& error, std::uint64_t& written)
+{
+    const auto send = [&](std::span<const std::uint8_t> converted) {
+        if (!WriteFile(out, converted.data(), converted.size(), &error))
+            return false;
+        written += converted.size();
+        return true;
+    };
+    Transcoder* transcoder = &transcoder_;
+    if (options_.AutoFrom) {
+        bool readFailed = false;
+        transcoder = &DetectedTranscoder(input, in, error, readFailed);
+        if (readFailed)
+            return Pumped::ReadFailed;
+        // The sample read for detection is converted like any other block.
+        for (std::size_t done = 0; done < sample_.size(); done += BlockSize) {
+            const std::size_t count = std::min(BlockSize, sample_.size() - done);
+            std::copy_n(sample_.data() + done, count, block_.Data());
+            if (!send(transcoder->Convert(block_.Data(), count)))
+                return Pumped::WriteFailed;
+            bar_->AddBytes(count);
+        }
+    }
     for (;;) {
         const std::int64_t n = ReadFile(in, block_.Data(), BlockSize, &error);
-        if (n < 0)
+        if (n < 0) {
+            transcoder->Finish();
             return Pumped::ReadFailed;
+        }
         if (n == 0)
-            return Pumped::Done;
-        const std::span<const std::uint8_t> converted = transcoder_.Convert(block_.Data(), static_cast<std::size_t>(n));
-        if (!WriteFile(out, converted.data(), converted.size(), &error))
+            break;
+        if (!send(transcoder->Convert(block_.Data(), static_cast<std::size_t>(n)))) {
+            transcoder->Finish();
             return Pumped::WriteFailed;
+        }
         bar_->AddBytes(static_cast<std::uint64_t>(n));
     }
+    const Transcoder::InputEnd end = transcoder->Finish();
+    if (!send(end.Tail))
+        return Pumped::WriteFailed;
+    if (end.Unrepresentable > 0)
+        reporter_.Note(input.Shown(), std::to_string(end.Unrepresentable)
+                                          + (end.Unrepresentable == 1 ? " character has" : " characters have")
+                                          + " no place in Windows-1256 and became \"?\"; use -t utf-8 to keep them");
+    return Pumped::Done;
 }
 
 std::string ConversionRun::TargetOf(const Input& input) const
@@ -302,7 +374,8 @@ std::string ConversionRun::TargetOf(const Input& input) const
     const std::filesystem::path path(input.Name);
     if (options_.Mode == OutputMode::Beside)
         return (path.parent_path() / ("w_" + path.filename().string())).string();
-    return (std::filesystem::path(options_.OutputDir) / path.filename()).string();
+    return (std::filesystem::path(options_.OutputDir) / (options_.Recursive ? input.Relative : path.filename().string()))
+        .string();
 }
 
 const Input* ConversionRun::InputWithKey(const std::optional<IdentityKey>& key) const

@@ -12,6 +12,11 @@ namespace zelmora::cli {
 void Reporter::Error(std::string_view File, std::string_view What)
 {
     ++errors_;
+    Note(File, What);
+}
+
+void Reporter::Note(std::string_view File, std::string_view What)
+{
     if (bar_)
         bar_->Clear();
     // Reasons may quote names too.

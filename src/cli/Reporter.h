@@ -14,6 +14,8 @@ public:
 
     void SetProgressBar(ProgressBar* Bar) { bar_ = Bar; }
     void Error(std::string_view File, std::string_view What);
+    // The same line for something worth knowing that is not a failure.
+    void Note(std::string_view File, std::string_view What);
     int ErrorCount() const { return errors_; }
 
 private:

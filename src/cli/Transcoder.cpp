@@ -8,18 +8,26 @@
 namespace zelmora::cli {
 namespace {
 
-ByteMap MapFor(CodePageIndex from)
+ByteMap MapFor(SourcePage from)
 {
     CodePageTable table{};
-    BuildCodePageTable(from, table);
+    if (IsLegacyPage(from))
+        BuildCodePageTable(static_cast<CodePageIndex>(from), table);
+    else
+        BuildCodePageTable(0, table);
     return MakeByteMap(table);
 }
 
 } // namespace
 
-Transcoder::Transcoder(CodePageIndex From, OutputEncoding To)
-    : converter_(MapFor(From)), utf8_(To == OutputEncoding::Utf8)
+Transcoder::Transcoder(SourcePage From, OutputEncoding To)
+    : converter_(MapFor(From)), utf8_(To == OutputEncoding::Utf8), from_(From),
+      target_(To == OutputEncoding::Utf8 ? TargetEncoding::Utf8 : TargetEncoding::Cp1256)
 {
+    if (!IsLegacyPage(From)) {
+        decoder_.emplace(From, target_);
+        return;
+    }
     if (!utf8_)
         return;
     for (std::size_t source = 0; source < utf8Of_.size(); ++source) {
@@ -37,6 +45,8 @@ Transcoder::Transcoder(CodePageIndex From, OutputEncoding To)
 
 std::span<const std::uint8_t> Transcoder::Convert(std::uint8_t* Block, std::size_t Count)
 {
+    if (decoder_)
+        return decoder_->Convert(Block, Count);
     if (!utf8_) {
         converter_.Convert(Block, Count);
         return {Block, Count};
@@ -48,6 +58,17 @@ std::span<const std::uint8_t> Transcoder::Convert(std::uint8_t* Block, std::size
         out += sequence.Length;
     }
     return {utf8Block_->Data(), static_cast<std::size_t>(out - utf8Block_->Data())};
+}
+
+Transcoder::InputEnd Transcoder::Finish()
+{
+    if (!decoder_)
+        return {};
+    const std::span<const std::uint8_t> tail = decoder_->Finish();
+    tail_.assign(tail.begin(), tail.end());
+    const std::uint64_t lost = decoder_->Unrepresentable();
+    decoder_.emplace(from_, target_);
+    return {tail_, lost};
 }
 
 } // namespace zelmora::cli

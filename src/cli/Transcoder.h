@@ -3,12 +3,14 @@
 #include "AlignedBuffer.h"
 #include "ByteConverter.h"
 #include "CliOptions.h"
+#include "StandardPages.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace zelmora::cli {
 
@@ -17,15 +19,25 @@ namespace zelmora::cli {
 // file's size.
 inline constexpr std::size_t BlockSize = 128 * 1024;
 
-// Converts blocks of source bytes to the output encoding: the code page's
-// byte map, then, for UTF-8, the Windows-1256 character of each byte.
+// Converts blocks of source bytes to the output encoding. A page of the code
+// page list goes through its byte map, then, for UTF-8, the Windows-1256
+// character of each byte; a standard page through its decoder.
 class Transcoder {
 public:
-    Transcoder(CodePageIndex From, OutputEncoding To);
+    Transcoder(SourcePage From, OutputEncoding To);
 
     // Converts up to BlockSize bytes. Block may be changed in place; the
     // result stays valid until the next call.
     std::span<const std::uint8_t> Convert(std::uint8_t* Block, std::size_t Count);
+    // The end of one input: what a sequence cut off by it becomes (to be
+    // written too), and how many of its characters were written as "?"
+    // because Windows-1256 has no place for them. The next Convert starts a
+    // new input.
+    struct InputEnd {
+        std::span<const std::uint8_t> Tail;
+        std::uint64_t Unrepresentable = 0;
+    };
+    InputEnd Finish();
 
 private:
     struct Utf8Sequence {
@@ -37,6 +49,10 @@ private:
     bool utf8_ = false;
     std::array<Utf8Sequence, 256> utf8Of_{};   // by source byte, the map already applied
     std::optional<AlignedBuffer> utf8Block_;
+    std::optional<SourceDecoder> decoder_;   // standard pages
+    SourcePage from_;
+    TargetEncoding target_;
+    std::vector<std::uint8_t> tail_;
 };
 
 } // namespace zelmora::cli

@@ -18,6 +18,7 @@
 #include "ApplicationTitle.h"
 #include "CommonDialogs.h"
 #include "ConvertedCopy.h"
+#include "DetectCodePage.h"
 #include "DocumentText.h"
 #include "ErrorReport.h"
 #include "FileDrop.h"
@@ -295,6 +296,9 @@ void TfrmMain::CreateMenu()
     mnuSelectAll = MenuItem(this, mnuEdit, "mnuSelectAll", 20205, QStringLiteral("Select All"));
     mnuSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     mnuSelectAll->setEnabled(false);
+    mnuDetectCodePage = MenuItem(this, mnuEdit, "mnuDetectCodePage", 20206, QStringLiteral("Detect Code Page"));
+    mnuDetectCodePage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    mnuDetectCodePage->setEnabled(false);
 
     mnuForrmat = SubMenu(this, nullptr, MainMenu1, "mnuForrmat", 20300, QStringLiteral("Forrmat"));
     mnuWordWrap = MenuItem(this, mnuForrmat, "mnuWordWrap", 20301, QStringLiteral("Word Wrap"));
@@ -344,6 +348,7 @@ void TfrmMain::BindEvents()
     bind(mnuArabic, &TfrmMain::mnuArabicClick);
     bind(mnuEnglish, &TfrmMain::mnuEnglishClick);
     bind(mnuAbout, &TfrmMain::mnuAboutClick);
+    bind(mnuDetectCodePage, &TfrmMain::mnuDetectCodePageClick);
 
     connect(cmpCodePage, &QComboBox::activated, this, ReportingErrors([this] { cmpCodePageClick(); }));
     connect(txt, &TextView::textChanged, this, ReportingErrors([this] { txtChange(); }));
@@ -455,6 +460,7 @@ void TfrmMain::txtChange()
     mnuFind->setEnabled(hasText);
     mnuFindNext->setEnabled(hasText);
     mnuSelectAll->setEnabled(hasText);
+    mnuDetectCodePage->setEnabled(hasText);
 }
 
 void TfrmMain::txtKeyUp(QKeyEvent*)
@@ -929,6 +935,44 @@ void TfrmMain::ApplyLanguage()
     if (!IsBlank(FFileName))
         ShowFileCaption();
     txt->setFocus();
+}
+
+// ---- code page detection
+
+void TfrmMain::mnuDetectCodePageClick()
+{
+    constexpr int MsgDetectedNotInListId = 506;
+    constexpr int MsgDetectedUnsureId = 507;
+    // Below this the answer is a guess: the user is told, and picks.
+    constexpr double SureConfidence = 0.6;
+    if (IsBlank(FFileName))
+        return;
+    std::optional<Detection> found;
+    {
+        const HourGlassCursor wait;
+        const FileHandle file = OpenForReading(LocalPath(FFileName));
+        std::vector<std::uint8_t> sample(DetectSampleSize);
+        const std::int64_t n = file.IsOpen() ? ReadFull(file, sample.data(), sample.size()) : -1;
+        if (n >= 0)
+            found = DetectCodePage({sample.data(), static_cast<std::size_t>(n)});
+    }
+    if (!found) {
+        ShowInfo(FileMessage(MsgCannotOpenFileId, DisplayFileName(FFileName)));
+        return;
+    }
+    const std::string_view name = NameOf(found->Best);
+    const QString page = QString::fromLatin1(name.data(), qsizetype(name.size()));
+    const QString confidence = QString::number(found->Confidence, 'f', 2);
+    QString text;
+    if (found->Confidence < SureConfidence || !IsLegacyPage(found->Best)) {
+        GetLocalString(found->Confidence < SureConfidence ? MsgDetectedUnsureId : MsgDetectedNotInListId, text);
+        ShowInfo(text.arg(page, confidence));
+        return;
+    }
+    // Exactly as if the user had picked it in the list.
+    const int index = static_cast<int>(found->Best);
+    cmpCodePage->setCurrentIndex(index);
+    emit cmpCodePage->activated(index);
 }
 
 } // namespace zelmora

@@ -79,6 +79,7 @@ public:
     QAction* mnuArabic;
     QAction* mnuEnglish;
     QAction* N4;
+    QAction* mnuDetectCodePage;
 
     // The two panels of StatusBar1: 0 stays empty, 1 shows the caret's place.
     StatusBarPanel* StatusPanel(int index) const;
@@ -121,6 +122,7 @@ public:
     void mnuArabicClick();
     void mnuEnglishClick();
     void mnuAboutClick();
+    void mnuDetectCodePageClick();
 
     // Document, settings and view operations.
     void LoadFile(const QString& Name);

@@ -183,7 +183,8 @@ TEST(CliConvert, ListVersionAndHelp)
 {
     CliRun run = RunCli({"--list"});
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Out, "0  WINDOWS\n1  NAFITHA\n2  SAKHR\n3  ADOS\n4  IBM\n5  APTEC\n6  ASMO406\n7  AWORD\n");
+    EXPECT_EQ(run.Out, "0  WINDOWS\n1  NAFITHA\n2  SAKHR\n3  ADOS\n4  IBM\n5  APTEC\n6  ASMO406\n7  AWORD\n8  UTF-8\n"
+                       "9  IBM864\n10  CP720\n11  ISO-8859-6\n12  MACARABIC\n13  UTF-16\n");
 
     run = RunCli({"--version"});
     EXPECT_EQ(run.ExitCode, 0);

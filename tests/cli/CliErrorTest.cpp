@@ -40,7 +40,7 @@ TEST(CliErrors, UsageErrorsExitTwoWithOneLineAndWriteNothing)
         {{a}, "which code page? Give -f/--from CODEPAGE"},
         {{"-f", "KOI8", a}, "unknown code page \"KOI8\"; valid code pages: WINDOWS (0), NAFITHA (1), SAKHR (2), "
                             "ADOS (3), IBM (4), APTEC (5), ASMO406 (6), AWORD (7)"},
-        {{"-f", "8", a}, "unknown code page \"8\""},
+        {{"-f", "14", a}, "unknown code page \"14\""},
         {{"-f", "-1", a}, "unknown code page \"-1\""},
         {{"-f", "1", "-t", "latin1", a}, "unknown output encoding \"latin1\""},
         {{"-f", "1", "-o", out, "--beside", a}, "cannot be combined with --beside"},

@@ -9,6 +9,7 @@
 #include "MsgTestSupport.h"
 #include "StatusBarPanel.h"
 #include "TempDir.h"
+#include "StatusBarPanel.h"
 #include "TextView.h"
 
 #include <gtest/gtest.h>

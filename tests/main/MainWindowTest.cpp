@@ -122,6 +122,7 @@ TEST(MainWindowStartUp, MenuAsDesigned)
         {w.mnuEdit, w.mnuGoto, 20204, u"Goto...", QKeySequence(Qt::CTRL | Qt::Key_G), true, false, false},
         {w.mnuEdit, w.N3, 0, u"", {}, true, false, false},
         {w.mnuEdit, w.mnuSelectAll, 20205, u"Select All", QKeySequence(Qt::CTRL | Qt::Key_A), false, false, false},
+        {w.mnuEdit, w.mnuDetectCodePage, 20206, u"Detect Code Page", QKeySequence(Qt::CTRL | Qt::Key_D), false, false, false},
         {w.mnuForrmat, w.mnuWordWrap, 20301, u"Word Wrap", {}, true, true, false},
         {w.mnuForrmat, w.mnuFont, 20302, u"Font...", {}, true, false, false},
         {w.mnuView, w.mnuLanguage->menuAction(), 0, u"Language", {}, true, false, false},

@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""Measures code page detection (zelmora-convert --detect) on text the model
+never saw, and prints the figures.
+
+Evaluation text: the Arabic translations (msgstr) in the gettext catalogues of
+installed Debian packages, /usr/share/locale/ar/LC_MESSAGES/*.mo (apt,
+glib, gtk, PAM, xkeyboard-config, ...). The model is trained on hunspell-ar,
+dict-freedict-ara-eng and Qt's own Arabic catalogues, none of which is here.
+Only messages with at least 20 Arabic letters are kept.
+
+Each page of the list that Arabic text can be written in, and each standard
+page, gets random samples of 200 and 50 bytes and the whole text of each
+catalogue as a file. A detection is right when the detected page converts the
+sample to the same Windows-1256 text as the true page. ASCII-only samples (the
+English originals) must come out as WINDOWS.
+
+Usage: python3 scripts/eval_detect.py [build/bin/zelmora-convert] [samples per case]
+"""
+import glob
+import os
+import random
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unicodedata
+
+CONVERT = sys.argv[1] if len(sys.argv) > 1 else "build/bin/zelmora-convert"
+SAMPLES = int(sys.argv[2]) if len(sys.argv) > 2 else 400
+CATALOGUES = "/usr/share/locale/ar/LC_MESSAGES/*.mo"
+LEGACY = ["WINDOWS", "NAFITHA", "SAKHR", "IBM", "APTEC", "ASMO406", "AWORD"]   # ADOS writes no Arabic
+STANDARD = ["IBM864", "CP720", "ISO-8859-6", "MACARABIC", "UTF-8", "UTF-16"]
+CODECS = {"CP720": "cp720", "ISO-8859-6": "iso8859_6", "MACARABIC": "mac_arabic"}
+
+
+def catalogue(path):
+    data = open(path, "rb").read()
+    order = "<" if struct.unpack("<I", data[:4])[0] == 0x950412DE else ">"
+    count, originals, translations = struct.unpack(order + "3I", data[8:20])
+    def strings(table):
+        for i in range(count):
+            length, offset = struct.unpack(order + "2I", data[table + 8 * i:table + 8 * i + 8])
+            yield data[offset:offset + length].decode("utf-8", "replace")
+    return list(strings(originals)), list(strings(translations))
+
+
+def convert(page, data):
+    run = subprocess.run([CONVERT, "-f", page], input=data, capture_output=True)
+    return run.stdout
+
+
+def writer_for(page, rng):
+    """A function that writes Unicode text in page (leaving out what it cannot hold)."""
+    if page == "UTF-8":
+        return lambda text: text.encode("utf-8")
+    if page == "UTF-16":
+        return lambda text: b"\xff\xfe" + text.encode("utf-16-le")
+    if page in CODECS:
+        return lambda text: text.encode(CODECS[page], "ignore")
+    if page == "IBM864":
+        return shaped_ibm864(rng)
+    # A page of the list: each Windows-1256 byte by a byte that converts to it.
+    table = convert(page, bytes(range(256)))
+    byte_for = {}
+    for source in range(255, -1, -1):
+        byte_for.setdefault(table[source], source)
+        if table[source] == source:
+            byte_for[source] = source
+    return lambda text: bytes(byte_for[b] for b in text.encode("cp1256", "ignore") if b in byte_for)
+
+
+def shaped_ibm864(rng):
+    """DOS text holds shaped forms in logical order: each letter by a form of
+    IBM864 that fits its neighbours (the page has two or four forms a letter;
+    one that joins where there is nothing to join is avoided)."""
+    forms = {}   # letter -> [(byte, joins previous, joins next)]
+    for b in range(256):
+        try:
+            ch = bytes([b]).decode("cp864")
+        except UnicodeDecodeError:
+            continue
+        name = unicodedata.name(ch, "")
+        folded = unicodedata.normalize("NFKC", ch)
+        forms.setdefault(folded, []).append((bytes([b]), "FINAL" in name or "MEDIAL" in name,
+                                             "INITIAL" in name or "MEDIAL" in name))
+    dual = {unicodedata.normalize("NFKC", chr(c)) for c in range(0xFE70, 0xFF00)
+            if "INITIAL FORM" in unicodedata.name(chr(c), "")}
+
+    def letter(ch):
+        return "\u0621" <= ch <= "\u064A"
+
+    def write(text):
+        out = bytearray()
+        i = 0
+        while i < len(text):
+            ch = text[i]
+            if ch == "\u0644" and i + 1 < len(text) and text[i + 1] in "\u0627\u0623\u0622":
+                ch, i = text[i:i + 2], i + 1   # a lam-alef ligature
+            prev_joins = i > 0 and len(ch) == 1 and letter(text[i - len(ch)]) and text[i - len(ch)] in dual
+            if len(ch) == 2:
+                prev_joins = i > 1 and letter(text[i - 2]) and text[i - 2] in dual
+            next_joins = ch in dual and i + 1 < len(text) and letter(text[i + 1])
+            choices = forms.get(ch, [])
+            fitting = [f for f in choices if (not f[1] or prev_joins) and (not f[2] or next_joins)]
+            best = [f for f in fitting if f[1] == prev_joins and f[2] == next_joins]
+            pick = best or fitting or choices
+            if pick:
+                out += rng.choice(pick)[0]
+            i += 1
+        return bytes(out)
+    return write
+
+
+def cut(page, data, size, rng):
+    """A sample of size bytes starting where a character starts."""
+    if len(data) <= size:
+        return data
+    if page == "UTF-16":
+        start = rng.randrange(2, len(data) - size) & ~1
+        return b"\xff\xfe" + data[start:start + size - 2]
+    start = rng.randrange(0, len(data) - size)
+    if page == "UTF-8":
+        while data[start] & 0xC0 == 0x80:
+            start += 1
+    return data[start:start + size]
+
+
+def detect(paths):
+    results = {}
+    for i in range(0, len(paths), 2000):
+        batch = paths[i:i + 2000]
+        run = subprocess.run([CONVERT, "--detect"] + batch, capture_output=True, text=True)
+        for line in run.stdout.splitlines():
+            page, confidence, path = line.split("\t", 2)
+            results[path] = (page, float(confidence))
+    return results
+
+
+def main():
+    rng = random.Random(720)
+    english, arabic, files = [], [], []
+    for path in sorted(glob.glob(CATALOGUES)):
+        originals, translations = catalogue(path)
+        kept = [t for t in translations if sum("\u0621" <= c <= "\u064A" for c in t) >= 20]
+        arabic += kept
+        if kept:
+            files.append((os.path.basename(path), "\n".join(kept) + "\n"))
+        english += [o for o in originals if o.isascii() and len(o) >= 50]
+    text = "\n".join(arabic) + "\n"
+    print(f"evaluation text: {len(arabic)} messages, {len(text)} characters, from {len(files)} catalogues")
+
+    cases = []   # (true page, kind, path)
+    with tempfile.TemporaryDirectory() as tmp:
+        def add(page, kind, data):
+            path = os.path.join(tmp, f"{len(cases)}")
+            with open(path, "wb") as f:
+                f.write(data)
+            cases.append((page, kind, path))
+
+        for page in LEGACY + STANDARD:
+            write = writer_for(page, rng)
+            data = write(text)
+            for size in (200, 50):
+                for _ in range(SAMPLES):
+                    add(page, f"{size} B", cut(page, data, size, rng))
+            for _, body in files:
+                add(page, "file", write(body))
+        for _ in range(SAMPLES):
+            add("WINDOWS", "ascii", rng.choice(english).encode("ascii")[:200])
+
+        start = time.perf_counter()
+        found = detect([path for _, _, path in cases])
+        elapsed = time.perf_counter() - start
+
+        right = {}
+        misses = []
+        for page, kind, path in cases:
+            got, confidence = found.get(path, ("?", 0.0))
+            ok = got == page
+            if not ok and kind != "ascii" and got != "?" and got != "UTF-16" and page != "UTF-16":
+                data = open(path, "rb").read()
+                ok = convert(got, data) == convert(page, data)   # the same text is the same answer
+            total, good = right.get((page, kind), (0, 0))
+            right[(page, kind)] = (total + 1, good + ok)
+            if not ok:
+                misses.append((page, kind, got, confidence))
+
+    kinds = ["200 B", "50 B", "file"]
+    print(f"\n{'page':<12}" + "".join(f"{k:>10}" for k in kinds))
+    for page in LEGACY + STANDARD:
+        row = f"{page:<12}"
+        for kind in kinds:
+            total, good = right[(page, kind)]
+            row += f"{100.0 * good / total:>9.1f}%"
+        print(row)
+    total, good = right[("WINDOWS", "ascii")]
+    print(f"ASCII-only text named WINDOWS: {100.0 * good / total:.1f}% of {total}")
+    print(f"\n{len(cases)} files detected in {elapsed:.2f} s by one process: {1000 * elapsed / len(cases):.2f} ms per file")
+    confusions = {}
+    for page, kind, got, _ in misses:
+        confusions[(page, got)] = confusions.get((page, got), 0) + 1
+    if confusions:
+        print("misses (true -> detected: count): " + ", ".join(f"{a}->{b}: {n}" for (a, b), n in sorted(confusions.items(), key=lambda x: -x[1])))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,69 @@
+#include "DetectRun.h"
+
+#include "DetectCodePage.h"
+#include "InputWalk.h"
+#include "Reporter.h"
+#include "uFileRourtin.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace zelmora::cli {
+namespace {
+
+bool Flush(const FileHandle& out, std::string& lines, Reporter& reporter)
+{
+    FileError error;
+    if (!out.IsOpen() || !WriteFile(out, reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size(), &error)) {
+        reporter.Error("standard output", "cannot write: " + (error ? error.Message() : std::string("it is closed")));
+        return false;
+    }
+    lines.clear();
+    return true;
+}
+
+} // namespace
+
+int RunDetect(const CliOptions& Options, const StandardStreams& Streams)
+{
+    Reporter reporter(Streams.Err);
+    const std::vector<WalkedInput> inputs = WalkInputs(Options.Inputs, Options.Recursive, reporter);
+    std::vector<std::uint8_t> sample(DetectSampleSize);
+    std::string lines;
+    const FileHandle out(Streams.WasClosed[1] ? -1 : ::dup(Streams.Out));
+    for (const WalkedInput& input : inputs) {
+        const bool standardInput = input.Path == StandardStreamName;
+        FileError error;
+        FileHandle in;
+        if (!standardInput)
+            in = OpenForReading(input.Path, &error, OpenKind::AnyReadable);
+        else if (!Streams.WasClosed[0])
+            in = FileHandle(::dup(Streams.In));
+        if (!in.IsOpen()) {
+            if (!error)
+                error.Errno = standardInput && Streams.WasClosed[0] ? EBADF : errno;
+            reporter.Error(standardInput ? "standard input" : input.Path, "cannot open: " + error.Message());
+            continue;
+        }
+        const std::int64_t n = ReadFull(in, sample.data(), sample.size(), &error);
+        if (n < 0) {
+            reporter.Error(standardInput ? "standard input" : input.Path, "cannot read: " + error.Message());
+            continue;
+        }
+        const Detection found = DetectCodePage({sample.data(), static_cast<std::size_t>(n)});
+        char confidence[16];
+        std::snprintf(confidence, sizeof confidence, "%.2f", found.Confidence);
+        lines.append(NameOf(found.Best)).append("\t").append(confidence).append("\t").append(input.Path).append("\n");
+        if (lines.size() > 64 * 1024 && !Flush(out, lines, reporter))
+            return ExitFailed;
+    }
+    if (!Flush(out, lines, reporter))
+        return ExitFailed;
+    return reporter.ErrorCount() == 0 ? ExitOk : ExitFailed;
+}
+
+} // namespace zelmora::cli

@@ -1,0 +1,336 @@
+#include "StandardPages.h"
+
+#include "AnsiCodePage.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace zelmora {
+namespace {
+
+struct Cp1256Fold {
+    std::uint16_t Char;
+    std::uint8_t Length;
+    std::uint32_t Bytes;
+};
+
+struct FormJoin {
+    std::uint16_t Char;
+    std::uint8_t Bits;
+};
+
+#include "StandardPageTables.inc"
+
+constexpr char32_t Replacement = 0xFFFD;
+
+std::string Upper(std::string_view text)
+{
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return upper;
+}
+
+std::size_t AppendUtf8(char32_t c, std::uint8_t* out)
+{
+    if (c < 0x80) {
+        out[0] = static_cast<std::uint8_t>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<std::uint8_t>(0xC0 | (c >> 6));
+        out[1] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<std::uint8_t>(0xE0 | (c >> 12));
+        out[1] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<std::uint8_t>(0xF0 | (c >> 18));
+    out[1] = static_cast<std::uint8_t>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+} // namespace
+
+std::optional<SourcePage> SourcePageFromName(std::string_view name)
+{
+    const std::string upper = Upper(name);
+    for (std::size_t i = 0; i < SourcePageNames.size(); ++i) {
+        if (upper == SourcePageNames[i] || upper == std::to_string(i))
+            return static_cast<SourcePage>(i);
+    }
+    if (upper == "UTF8")
+        return SourcePage::Utf8;
+    if (upper == "ISO8859-6" || upper == "ISO_8859-6")
+        return SourcePage::Iso8859_6;
+    if (upper == "CP864")
+        return SourcePage::Ibm864;
+    if (upper == "UTF16")
+        return SourcePage::Utf16;
+    return std::nullopt;
+}
+
+char32_t StandardPageChar(SourcePage page, std::uint8_t byte)
+{
+    switch (page) {
+    case SourcePage::Ibm864:
+        return Ibm864Chars[byte];
+    case SourcePage::Cp720:
+        return Cp720Chars[byte];
+    case SourcePage::Iso8859_6:
+        return Iso8859_6Chars[byte];
+    case SourcePage::MacArabic:
+        return MacArabicChars[byte];
+    default:
+        return Replacement;
+    }
+}
+
+std::size_t FoldToCp1256(char32_t Char, std::uint8_t* Out)
+{
+    if (Char < 0x80) {
+        Out[0] = static_cast<std::uint8_t>(Char);
+        return 1;
+    }
+    if (Char > 0xFFFF)
+        return 0;
+    // The common range, Latin-1 to Arabic, through a table built once.
+    struct Folded {
+        std::uint8_t Length = 0;
+        std::array<std::uint8_t, 4> Bytes{};
+    };
+    static const std::array<Folded, 0x800> low = [] {
+        std::array<Folded, 0x800> table{};
+        for (const Cp1256Fold& fold : Cp1256Folds) {
+            if (fold.Char >= table.size())
+                break;
+            Folded& entry = table[fold.Char];
+            entry.Length = fold.Length;
+            for (std::size_t i = 0; i < 4; ++i)
+                entry.Bytes[i] = static_cast<std::uint8_t>(fold.Bytes >> (8 * i));
+        }
+        return table;
+    }();
+    if (Char < low.size()) {
+        const Folded& entry = low[Char];
+        std::copy(entry.Bytes.begin(), entry.Bytes.begin() + entry.Length, Out);
+        return entry.Length;
+    }
+    const auto found = std::lower_bound(Cp1256Folds.begin(), Cp1256Folds.end(), Char,
+                                        [](const Cp1256Fold& fold, char32_t c) { return fold.Char < c; });
+    if (found == Cp1256Folds.end() || found->Char != Char)
+        return 0;
+    for (std::size_t i = 0; i < found->Length; ++i)
+        Out[i] = static_cast<std::uint8_t>(found->Bytes >> (8 * i));
+    return found->Length;
+}
+
+std::uint8_t FormJoining(char32_t Char)
+{
+    const auto found = std::lower_bound(FormJoins.begin(), FormJoins.end(), Char,
+                                        [](const FormJoin& form, char32_t c) { return form.Char < c; });
+    return found != FormJoins.end() && found->Char == Char ? found->Bits : 0;
+}
+
+bool IsArabicLetterOrMark(char32_t Char)
+{
+    return (Char >= 0x0621 && Char <= 0x0652) || (Char >= 0x0671 && Char <= 0x06D3) || (Char >= 0xFB50 && Char <= 0xFDFF)
+           || (Char >= 0xFE70 && Char <= 0xFEFC);
+}
+
+SourceDecoder::SourceDecoder(SourcePage From, TargetEncoding To)
+    : from_(From), to_(To)
+{
+    if (From == SourcePage::Utf8 || From == SourcePage::Utf16)
+        return;
+    // Single-byte pages: each byte's output, worked out once. A legacy page's
+    // byte goes through its table to a Windows-1256 character.
+    ByteMap legacy{};
+    if (IsLegacyPage(From)) {
+        CodePageTable table{};
+        BuildCodePageTable(static_cast<CodePageIndex>(From), table);
+        legacy = MakeByteMap(table);
+    }
+    for (std::size_t b = 0; b < 256; ++b) {
+        Sequence& sequence = byteOut_[b];
+        if (IsLegacyPage(From) && To == TargetEncoding::Cp1256) {
+            sequence.Bytes[0] = legacy[b];
+            sequence.Length = 1;
+            continue;
+        }
+        const char32_t c = IsLegacyPage(From) ? AnsiToUnicode(legacy[b])
+                                              : StandardPageChar(From, static_cast<std::uint8_t>(b));
+        if (To == TargetEncoding::Utf8) {
+            sequence.Length = static_cast<std::uint8_t>(AppendUtf8(c, sequence.Bytes.data()));
+            continue;
+        }
+        sequence.Length = static_cast<std::uint8_t>(FoldToCp1256(c, sequence.Bytes.data()));
+        if (sequence.Length == 0) {
+            sequence.Bytes[0] = '?';
+            sequence.Length = 1;
+            byteLost_[b] = c != Replacement;
+        }
+    }
+}
+
+std::span<const std::uint8_t> SourceDecoder::Convert(const std::uint8_t* In, std::size_t Count)
+{
+    out_.clear();
+    if (from_ == SourcePage::Utf8) {
+        DecodeUtf8(In, Count);
+    } else if (from_ == SourcePage::Utf16) {
+        DecodeUtf16(In, Count);
+    } else {
+        out_.resize(Count * 4 + 4);
+        std::uint8_t* out = out_.data();
+        for (std::size_t i = 0; i < Count; ++i) {
+            const Sequence& sequence = byteOut_[In[i]];
+            std::copy(sequence.Bytes.begin(), sequence.Bytes.end(), out);
+            out += sequence.Length;
+            unrepresentable_ += byteLost_[In[i]];
+        }
+        out_.resize(static_cast<std::size_t>(out - out_.data()));
+    }
+    return out_;
+}
+
+std::span<const std::uint8_t> SourceDecoder::Finish()
+{
+    out_.clear();
+    if (!pending_.empty() || highSurrogate_ != 0)
+        Emit(Replacement);
+    pending_.clear();
+    highSurrogate_ = 0;
+    return out_;
+}
+
+void SourceDecoder::Emit(char32_t c)
+{
+    std::uint8_t bytes[4];
+    std::size_t length = 0;
+    if (to_ == TargetEncoding::Utf8) {
+        length = AppendUtf8(c, bytes);
+    } else {
+        length = FoldToCp1256(c, bytes);
+        if (length == 0) {
+            bytes[0] = '?';
+            length = 1;
+            unrepresentable_ += c != Replacement;
+        }
+    }
+    out_.insert(out_.end(), bytes, bytes + length);
+}
+
+void SourceDecoder::DecodeUtf8(const std::uint8_t* in, std::size_t count)
+{
+    std::vector<std::uint8_t> joined;
+    if (!pending_.empty()) {
+        joined = pending_;
+        joined.insert(joined.end(), in, in + count);
+        pending_.clear();
+        in = joined.data();
+        count = joined.size();
+    }
+    out_.reserve(count * 2);
+    std::size_t i = 0;
+    if (atStart_ && count >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF)
+        i = 3;
+    else if (atStart_ && count < 3 && std::equal(in, in + count, "\xEF\xBB\xBF",
+                                                 [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); })) {
+        pending_.assign(in, in + count);   // perhaps a mark, perhaps not: wait for more
+        return;
+    }
+    atStart_ = false;
+    while (i < count) {
+        const std::uint8_t lead = in[i];
+        if (lead < 0x80) {
+            Emit(lead);
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t c = 0;
+        char32_t minimum = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, c = lead & 0x1F, minimum = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, c = lead & 0x0F, minimum = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, c = lead & 0x07, minimum = 0x10000;
+        } else {
+            Emit(Replacement);
+            ++i;
+            continue;
+        }
+        std::size_t got = 1;
+        while (got < length && i + got < count && (in[i + got] & 0xC0) == 0x80) {
+            c = (c << 6) | (in[i + got] & 0x3F);
+            ++got;
+        }
+        if (got < length && i + got == count) {
+            pending_.assign(in + i, in + count);   // finished by the next block
+            return;
+        }
+        if (got < length || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            Emit(Replacement);
+            i += got < length ? got : length;
+            continue;
+        }
+        Emit(c);
+        i += length;
+    }
+}
+
+void SourceDecoder::DecodeUtf16(const std::uint8_t* in, std::size_t count)
+{
+    std::vector<std::uint8_t> joined;
+    if (!pending_.empty()) {
+        joined = pending_;
+        joined.insert(joined.end(), in, in + count);
+        pending_.clear();
+        in = joined.data();
+        count = joined.size();
+    }
+    out_.reserve(count * 2);
+    std::size_t i = 0;
+    if (atStart_) {
+        if (count < 2) {
+            pending_.assign(in, in + count);
+            return;
+        }
+        // Without a byte-order mark the text is taken as little-endian.
+        if (in[0] == 0xFE && in[1] == 0xFF)
+            bigEndian_ = true, i = 2;
+        else if (in[0] == 0xFF && in[1] == 0xFE)
+            i = 2;
+        atStart_ = false;
+    }
+    for (; i + 1 < count; i += 2) {
+        const std::uint16_t unit = bigEndian_ ? static_cast<std::uint16_t>((in[i] << 8) | in[i + 1])
+                                              : static_cast<std::uint16_t>(in[i] | (in[i + 1] << 8));
+        if (highSurrogate_ != 0) {
+            const std::uint16_t high = highSurrogate_;
+            highSurrogate_ = 0;
+            if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                Emit(0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (unit - 0xDC00));
+                continue;
+            }
+            Emit(Replacement);
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF)
+            highSurrogate_ = unit;
+        else if (unit >= 0xDC00 && unit <= 0xDFFF)
+            Emit(Replacement);
+        else
+            Emit(unit);
+    }
+    if (i < count)
+        pending_.assign(in + i, in + count);
+}
+
+} // namespace zelmora

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "uCodePage.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelmora {
+
+// Every page the converter reads: the eight of the code page list (same
+// numbers as CodePageIndex), then the standard pages.
+enum class SourcePage : std::int32_t {
+    Windows = 0, Nafitha, Sakhr, Ados, Ibm, Aptec, Asmo406, Aword,
+    Utf8, Ibm864, Cp720, Iso8859_6, MacArabic, Utf16,
+};
+
+inline constexpr std::size_t SourcePageCount = 14;
+inline constexpr std::array<std::string_view, SourcePageCount> SourcePageNames = {
+    "WINDOWS", "NAFITHA", "SAKHR", "ADOS", "IBM", "APTEC", "ASMO406", "AWORD",
+    "UTF-8", "IBM864", "CP720", "ISO-8859-6", "MACARABIC", "UTF-16",
+};
+
+inline std::string_view NameOf(SourcePage page) { return SourcePageNames[static_cast<std::size_t>(page)]; }
+
+// True for the pages of the code page list, which convert byte for byte.
+inline bool IsLegacyPage(SourcePage page) { return static_cast<std::int32_t>(page) < 8; }
+
+// A name in any letter case or an index 0-13; "UTF8" and "ISO8859-6" are taken too.
+std::optional<SourcePage> SourcePageFromName(std::string_view name);
+
+// The character of one byte in a single-byte standard page (IBM864, CP720,
+// ISO-8859-6, MACARABIC); U+FFFD where the page defines none.
+char32_t StandardPageChar(SourcePage page, std::uint8_t byte);
+
+// Writes the Windows-1256 bytes of one character to Out (up to 4: a lam-alef
+// ligature gives lam and alef) and returns how many; 0 when Windows-1256 has
+// no such character. Presentation forms fold to their base letters,
+// Arabic-Indic digits to 0-9.
+std::size_t FoldToCp1256(char32_t Char, std::uint8_t* Out);
+
+// Which neighbours an Arabic presentation form joins: the previous letter
+// (final and medial forms), the next (initial and medial forms); 0 for any
+// other character.
+inline constexpr std::uint8_t JoinsPrevious = 1;
+inline constexpr std::uint8_t JoinsNext = 2;
+std::uint8_t FormJoining(char32_t Char);
+
+// An Arabic letter, diacritic, tatweel or presentation form: what a joining
+// form may stand next to.
+bool IsArabicLetterOrMark(char32_t Char);
+
+enum class TargetEncoding { Cp1256, Utf8 };
+
+// Converts a standard page, in blocks of any size, to Windows-1256 or UTF-8.
+// A UTF-8 or UTF-16 sequence split between blocks is carried to the next; a
+// byte-order mark at the start is dropped. Malformed input becomes U+FFFD in
+// UTF-8 and "?" in Windows-1256, as does a character Windows-1256 lacks.
+class SourceDecoder {
+public:
+    SourceDecoder(SourcePage From, TargetEncoding To);
+
+    // The converted bytes; valid until the next call.
+    std::span<const std::uint8_t> Convert(const std::uint8_t* In, std::size_t Count);
+    // Flushes a sequence the input ended inside of.
+    std::span<const std::uint8_t> Finish();
+
+    // Characters written as "?" because Windows-1256 has no place for them.
+    std::uint64_t Unrepresentable() const { return unrepresentable_; }
+
+private:
+    void Emit(char32_t c);
+    void DecodeUtf8(const std::uint8_t* in, std::size_t count);
+    void DecodeUtf16(const std::uint8_t* in, std::size_t count);
+
+    struct Sequence {
+        std::array<std::uint8_t, 4> Bytes{};
+        std::uint8_t Length = 0;
+    };
+
+    SourcePage from_;
+    TargetEncoding to_;
+    std::array<Sequence, 256> byteOut_{};   // single-byte pages: the output of each byte
+    std::array<bool, 256> byteLost_{};
+    std::vector<std::uint8_t> out_;
+    std::vector<std::uint8_t> pending_;   // an unfinished sequence
+    bool atStart_ = true;
+    bool bigEndian_ = false;
+    std::uint16_t highSurrogate_ = 0;
+    std::uint64_t unrepresentable_ = 0;
+};
+
+} // namespace zelmora

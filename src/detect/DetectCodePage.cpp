@@ -1,0 +1,254 @@
+#include "DetectCodePage.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace zelmora {
+namespace {
+
+#include "DetectModel.inc"
+
+constexpr std::uint8_t SpaceClass = ModelClassOf[' '];
+
+// Bits of evidence are worth less than the bigram model claims (neighbouring
+// letters are not independent); the tempering makes the confidence honest.
+constexpr double Tempering = 0.25;
+// A text whose best reading averages fewer bits per byte than this is not
+// much like anything the model knows (binary data, another script).
+constexpr double PlainBitsPerByte = -5.0;
+constexpr double NoiseBitsPerByte = -7.5;
+// The cost of a shaped form whose joining side has no letter: an initial form
+// before a space, a final form after one. Text of such a page keeps its forms
+// in order (logical or visual), so a reading full of them is a misreading.
+constexpr int MisjoinedBits = 8;
+constexpr std::size_t Utf8ScoredBytes = 256 * 1024;
+
+int Score(std::uint8_t previous, std::uint8_t next)
+{
+    return ModelScores[static_cast<std::size_t>(previous) * ModelClassCount + next];
+}
+
+// A page that turns each byte into a fixed string, as the model sees it.
+struct ByteProfile {
+    std::array<std::uint8_t, 256> First{};    // class of the string's first byte
+    std::array<std::uint8_t, 256> Last{};     // class of its last byte
+    std::array<std::int32_t, 256> Inside{};   // score of the steps inside the string
+    std::array<std::uint64_t, 256> Output{};  // the string itself with its length, to compare pages
+    // Pages of shaped letters: how each byte's form joins, and whether it is
+    // something a joining form may stand next to.
+    bool Shaped = false;
+    std::array<std::uint8_t, 256> Join{};
+    std::array<bool, 256> Letter{};
+};
+
+constexpr std::array<SourcePage, 12> BytePages = {
+    SourcePage::Windows, SourcePage::Nafitha, SourcePage::Sakhr,  SourcePage::Ados,
+    SourcePage::Ibm,     SourcePage::Aptec,   SourcePage::Asmo406, SourcePage::Aword,
+    SourcePage::Ibm864,  SourcePage::Cp720,   SourcePage::Iso8859_6, SourcePage::MacArabic,
+};
+
+ByteProfile MakeProfile(SourcePage page)
+{
+    ByteProfile profile;
+    SourceDecoder decoder(page, TargetEncoding::Cp1256);
+    std::uint64_t lost = 0;
+    for (std::size_t b = 0; b < 256; ++b) {
+        const std::uint8_t byte = static_cast<std::uint8_t>(b);
+        const std::span<const std::uint8_t> text = decoder.Convert(&byte, 1);
+        std::uint64_t packed = text.size();
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            packed |= static_cast<std::uint64_t>(text[i]) << (8 * (i + 1));
+            if (i > 0)
+                profile.Inside[b] += Score(ModelClassOf[text[i - 1]], ModelClassOf[text[i]]);
+        }
+        profile.Output[b] = packed;
+        profile.First[b] = ModelClassOf[text.front()];
+        profile.Last[b] = ModelClassOf[text.back()];
+        // A byte the page defines no character for, or one Windows-1256 has
+        // no place for, reads as nothing the model knows, not as "?".
+        if (decoder.Unrepresentable() > lost || (!IsLegacyPage(page) && StandardPageChar(page, byte) == 0xFFFD))
+            profile.First[b] = profile.Last[b] = ModelClassOf[0];
+        lost = decoder.Unrepresentable();
+        if (!IsLegacyPage(page)) {
+            const char32_t c = StandardPageChar(page, byte);
+            profile.Join[b] = FormJoining(c);
+            profile.Letter[b] = IsArabicLetterOrMark(c) || c == 0x0640;
+            profile.Shaped = profile.Shaped || profile.Join[b] != 0;
+        }
+    }
+    return profile;
+}
+
+const std::array<ByteProfile, BytePages.size()>& Profiles()
+{
+    static const std::array<ByteProfile, BytePages.size()> profiles = [] {
+        std::array<ByteProfile, BytePages.size()> made;
+        for (std::size_t i = 0; i < BytePages.size(); ++i)
+            made[i] = MakeProfile(BytePages[i]);
+        return made;
+    }();
+    return profiles;
+}
+
+// Well-formed UTF-8, but for a sequence cut off by the sample's end.
+bool IsUtf8(std::span<const std::uint8_t> bytes)
+{
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        const std::uint8_t lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        std::uint8_t low = 0x80, high = 0xBF;   // the allowed range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+        else
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k == n)
+                return true;
+            const std::uint8_t next = bytes[i + k];
+            if (k == 1 ? (next < low || next > high) : (next & 0xC0) != 0x80)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+struct Candidate {
+    SourcePage Page;
+    double Bits = 0;         // log2 likelihood of its reading
+    std::size_t Group = 0;   // candidates of one group give the same text
+};
+
+} // namespace
+
+Detection DetectCodePage(std::span<const std::uint8_t> Sample)
+{
+    Detection detection;
+    if (Sample.size() > DetectSampleSize)
+        Sample = Sample.first(DetectSampleSize);
+    if (Sample.size() >= 2 && ((Sample[0] == 0xFF && Sample[1] == 0xFE) || (Sample[0] == 0xFE && Sample[1] == 0xFF))) {
+        detection.Best = SourcePage::Utf16;
+        detection.Confidence = 1;
+        detection.Ranking.push_back({SourcePage::Utf16, 1});
+        return detection;
+    }
+    if (Sample.empty()) {
+        detection.Confidence = 1;
+        detection.Ranking.push_back({SourcePage::Windows, 1});
+        return detection;
+    }
+
+    // Every pair of neighbouring bytes, counted once for all single-byte pages.
+    std::vector<std::uint32_t> pairCount(256 * 256, 0);
+    std::array<std::uint64_t, 256> byteCount{};
+    for (std::size_t i = 1; i < Sample.size(); ++i)
+        ++pairCount[static_cast<std::size_t>(Sample[i - 1]) << 8 | Sample[i]];
+    for (const std::uint8_t b : Sample)
+        ++byteCount[b];
+    struct Pair {
+        std::uint8_t A, B;
+        std::uint32_t Count;
+    };
+    std::vector<Pair> pairs;
+    for (std::size_t p = 0; p < pairCount.size(); ++p) {
+        if (pairCount[p] != 0)
+            pairs.push_back({static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p), pairCount[p]});
+    }
+    const bool ascii = std::all_of(byteCount.begin() + 0x80, byteCount.end(), [](std::uint64_t n) { return n == 0; });
+
+    std::vector<Candidate> candidates;
+    std::vector<std::size_t> groupOwner;   // by group: index of its first candidate
+    const auto& profiles = Profiles();
+    for (std::size_t k = 0; k < BytePages.size(); ++k) {
+        const ByteProfile& profile = profiles[k];
+        std::int64_t score = Score(SpaceClass, profile.First[Sample[0]]);
+        for (std::size_t b = 0; b < 256; ++b)
+            score += static_cast<std::int64_t>(byteCount[b]) * profile.Inside[b];
+        for (const Pair& pair : pairs)
+            score += static_cast<std::int64_t>(pair.Count) * Score(profile.Last[pair.A], profile.First[pair.B]);
+        if (profile.Shaped) {
+            std::int64_t logical = 0, visual = 0;
+            for (const Pair& pair : pairs) {
+                const std::uint8_t a = profile.Join[pair.A], b = profile.Join[pair.B];
+                const bool letterA = profile.Letter[pair.A], letterB = profile.Letter[pair.B];
+                logical += pair.Count * (((a & JoinsNext) && !letterB) || ((b & JoinsPrevious) && !letterA));
+                visual += pair.Count * (((a & JoinsPrevious) && !letterB) || ((b & JoinsNext) && !letterA));
+            }
+            score -= std::min(logical, visual) * MisjoinedBits * 16;
+        }
+
+        Candidate candidate{BytePages[k], score / 16.0, groupOwner.size()};
+        for (std::size_t g = 0; g < groupOwner.size(); ++g) {
+            const ByteProfile& other = profiles[groupOwner[g]];
+            bool same = true;
+            for (std::size_t b = 0; b < 256 && same; ++b)
+                same = byteCount[b] == 0 || other.Output[b] == profile.Output[b];
+            if (same) {
+                candidate.Group = g;
+                break;
+            }
+        }
+        if (candidate.Group == groupOwner.size())
+            groupOwner.push_back(k);
+        candidates.push_back(candidate);
+    }
+
+    if (IsUtf8(Sample)) {
+        Candidate utf8{SourcePage::Utf8, 0, groupOwner.size()};
+        if (ascii) {
+            utf8 = candidates.front();   // the same text as WINDOWS
+            utf8.Page = SourcePage::Utf8;
+        } else {
+            // Decoding costs more than the table lookups of the other pages:
+            // its first quarter MiB is scored and scaled to the whole sample.
+            const std::size_t scored = std::min(Sample.size(), Utf8ScoredBytes);
+            SourceDecoder decoder(SourcePage::Utf8, TargetEncoding::Cp1256);
+            const std::span<const std::uint8_t> text = decoder.Convert(Sample.data(), scored);
+            std::int64_t score = 0;
+            std::uint8_t previous = SpaceClass;
+            for (const std::uint8_t b : text) {
+                const std::uint8_t next = ModelClassOf[b];
+                score += Score(previous, next);
+                previous = next;
+            }
+            // Per byte of the sample, as the single-byte pages are scored.
+            utf8.Bits = score / 16.0 * static_cast<double>(Sample.size()) / static_cast<double>(scored);
+            groupOwner.push_back(candidates.size());
+        }
+        candidates.push_back(utf8);
+    }
+
+    // Each group's share: the likelihoods tempered and normalised.
+    std::vector<double> groupBits(groupOwner.size());
+    for (std::size_t g = 0; g < groupOwner.size(); ++g)
+        groupBits[g] = candidates[groupOwner[g]].Bits;
+    const double bestBits = *std::max_element(groupBits.begin(), groupBits.end());
+    std::vector<double> share(groupBits.size());
+    double total = 0;
+    for (std::size_t g = 0; g < share.size(); ++g)
+        total += share[g] = std::exp2((groupBits[g] - bestBits) * Tempering);
+    const double perByte = bestBits / static_cast<double>(Sample.size());
+    const double plausible
+        = std::clamp((perByte - NoiseBitsPerByte) / (PlainBitsPerByte - NoiseBitsPerByte), 0.0, 1.0);
+
+    for (const Candidate& candidate : candidates)
+        detection.Ranking.push_back({candidate.Page, share[candidate.Group] / total * plausible});
+    std::stable_sort(detection.Ranking.begin(), detection.Ranking.end(),
+                     [](const PageLikelihood& a, const PageLikelihood& b) { return a.Confidence > b.Confidence; });
+    detection.Best = detection.Ranking.front().Page;
+    detection.Confidence = detection.Ranking.front().Confidence;
+    return detection;
+}
+
+} // namespace zelmora

@@ -1,0 +1,141 @@
+// Detection on a few sentences written in each page, and on text that is not
+// Arabic at all.
+#include "DetectCodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace zelmora;
+
+namespace {
+
+// A short letter, in UTF-8, written for these tests.
+const std::string Letter =
+    "\xD8\xA3\xD9\x87\xD9\x84\xD8\xA7\xD9\x8B \xD9\x88\xD8\xB3\xD9\x87\xD9\x84\xD8\xA7\xD9\x8B\xD8\x8C "
+    "\xD9\x88\xD8\xB5\xD9\x84\xD9\x86\xD9\x8A \xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8\xD9\x83 \xD8\xA7\xD9\x84\xD8\xA3\xD8\xAE\xD9\x8A\xD8\xB1 "
+    "\xD9\x88\xD9\x82\xD8\xB1\xD8\xA3\xD8\xAA\xD9\x87 \xD9\x85\xD8\xB9 \xD8\xA3\xD8\xB3\xD8\xB1\xD8\xAA\xD9\x8A "
+    "\xD9\x81\xD9\x8A \xD8\xA7\xD9\x84\xD9\x85\xD8\xB3\xD8\xA7\xD8\xA1. \xD8\xB3\xD9\x86\xD8\xB2\xD9\x88\xD8\xB1\xD9\x83\xD9\x85 "
+    "\xD9\x81\xD9\x8A \xD8\xA7\xD9\x84\xD8\xB4\xD9\x87\xD8\xB1 \xD8\xA7\xD9\x84\xD9\x82\xD8\xA7\xD8\xAF\xD9\x85 "
+    "\xD8\xA5\xD9\x86 \xD8\xB4\xD8\xA7\xD8\xA1 \xD8\xA7\xD9\x84\xD9\x84\xD9\x87\xD8\x8C \xD9\x88\xD9\x86\xD8\xAD\xD9\x85\xD9\x84 "
+    "\xD9\x85\xD8\xB9\xD9\x86\xD8\xA7 \xD8\xA7\xD9\x84\xD8\xB5\xD9\x88\xD8\xB1 \xD9\x88\xD8\xA7\xD9\x84\xD9\x83\xD8\xAA\xD8\xA8 "
+    "\xD8\xA7\xD9\x84\xD8\xAA\xD9\x8A \xD8\xB7\xD9\x84\xD8\xA8\xD8\xAA\xD9\x87\xD8\xA7 \xD8\xB6\xD8\xAD\xD9\x89 "
+    "\xD8\xA7\xD9\x84\xD8\xAE\xD9\x85\xD9\x8A\xD8\xB3. \xD9\x88\xD8\xA7\xD9\x84\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 "
+    "\xD8\xB9\xD9\x84\xD9\x8A\xD9\x83\xD9\x85 \xD9\x88\xD8\xB1\xD8\xAD\xD9\x85\xD8\xA9 \xD8\xA7\xD9\x84\xD9\x84\xD9\x87.\n"
+    "\xD9\x83\xD8\xA7\xD9\x86\xD8\xAA\x20\xD8\xA7\xD9\x84\xD8\xB1\xD8\xAD\xD9\x84\xD8\xA9\x20\xD8\xA5"
+    "\xD9\x84\xD9\x89\x20\xD8\xA7\xD9\x84\xD9\x85\xD8\xAF\xD9\x8A\xD9\x86\xD8\xA9\x20\xD8\xA7\xD9\x84"
+    "\xD9\x82\xD8\xAF\xD9\x8A\xD9\x85\xD8\xA9\x20\xD8\xAC\xD9\x85\xD9\x8A\xD9\x84\xD8\xA9\xD8\x8C\x20"
+    "\xD9\x88\xD8\xB2\xD8\xB1\xD9\x86\xD8\xA7\x20\xD8\xA7\xD9\x84\xD9\x85\xD9\x83\xD8\xAA\xD8\xA8\xD8"
+    "\xA9\x20\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x85\xD8\xA9\x20\xD9\x88\xD8\xA7\xD9\x84\xD8\xAD\xD8"
+    "\xAF\xD9\x8A\xD9\x82\xD8\xA9\x20\xD8\xA7\xD9\x84\xD9\x83\xD8\xA8\xD9\x8A\xD8\xB1\xD8\xA9\x20\xD9"
+    "\x82\xD8\xB1\xD8\xA8\x20\xD8\xA7\xD9\x84\xD8\xAC\xD8\xA7\xD9\x85\xD8\xB9\xD8\xA9\x2E\x0A";
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// What a page turns the bytes into, as Windows-1256.
+Bytes Converted(SourcePage page, const Bytes& bytes)
+{
+    SourceDecoder decoder(page, TargetEncoding::Cp1256);
+    const auto out = decoder.Convert(bytes.data(), bytes.size());
+    return Bytes(out.begin(), out.end());
+}
+
+// Writes Windows-1256 text in a single-byte page: each byte by a byte of the
+// page that converts to it; a character the page has no byte for is left out.
+Bytes WrittenIn(SourcePage page, const Bytes& cp1256)
+{
+    std::vector<int> byteFor(256, -1);
+    for (int b = 255; b >= 0; --b) {
+        const Bytes out = Converted(page, {static_cast<std::uint8_t>(b)});
+        if (out.size() == 1 && (byteFor[out[0]] == -1 || out[0] == b))
+            byteFor[out[0]] = b;
+    }
+    Bytes written;
+    for (const std::uint8_t c : cp1256) {
+        if (byteFor[c] >= 0)
+            written.push_back(static_cast<std::uint8_t>(byteFor[c]));
+    }
+    return written;
+}
+
+Bytes LetterInCp1256() { return Converted(SourcePage::Utf8, AsBytes(Letter)); }
+
+TEST(DetectCodePage, FindsThePageOfAFewSentences)
+{
+    for (const SourcePage page : {SourcePage::Windows, SourcePage::Nafitha, SourcePage::Sakhr, SourcePage::Ibm,
+                                  SourcePage::Aptec, SourcePage::Asmo406, SourcePage::Aword, SourcePage::Ibm864,
+                                  SourcePage::Cp720, SourcePage::Iso8859_6, SourcePage::MacArabic}) {
+        const Bytes sample = WrittenIn(page, LetterInCp1256());
+        const Detection found = DetectCodePage(sample);
+        // A page that gives the same text is the same answer.
+        EXPECT_EQ(Converted(found.Best, sample), Converted(page, sample))
+            << NameOf(page) << " taken for " << NameOf(found.Best);
+        EXPECT_GT(found.Confidence, 0.9) << NameOf(page);
+    }
+}
+
+TEST(DetectCodePage, UnicodeTexts)
+{
+    struct Case {
+        const char* What;
+        std::string Sample;
+        SourcePage Expected;
+    } const cases[] = {
+        {"UTF-8", Letter, SourcePage::Utf8},
+        {"UTF-8 cut inside its last letter", Letter.substr(0, 101), SourcePage::Utf8},
+        {"UTF-16 little-endian", std::string("\xFF\xFE\x43\x06\x2A\x06", 6), SourcePage::Utf16},
+        {"UTF-16 big-endian", std::string("\xFE\xFF\x06\x43\x06\x2A", 6), SourcePage::Utf16},
+    };
+    for (const Case& c : cases) {
+        const Detection found = DetectCodePage(AsBytes(c.Sample));
+        EXPECT_EQ(found.Best, c.Expected) << c.What;
+        EXPECT_GT(found.Confidence, 0.9) << c.What;
+    }
+}
+
+TEST(DetectCodePage, PlainAsciiAndEmptyAreWindows)
+{
+    // Y, z, the comma and the semicolon are bytes that some pages change.
+    const std::string english = "Yesterday the zebra, quite lazy; went home at 5 o'clock (or so).\r\n";
+    const Detection found = DetectCodePage(AsBytes(english));
+    EXPECT_EQ(found.Best, SourcePage::Windows);
+    EXPECT_GT(found.Confidence, 0.5);
+
+    const Detection empty = DetectCodePage({});
+    EXPECT_EQ(empty.Best, SourcePage::Windows);
+    EXPECT_EQ(empty.Confidence, 1.0);
+}
+
+TEST(DetectCodePage, AdosNeverReadsArabicTextAsArabic)
+{
+    const Detection found = DetectCodePage(LetterInCp1256());
+    for (const PageLikelihood& likelihood : found.Ranking) {
+        if (likelihood.Page == SourcePage::Ados) {
+            EXPECT_LT(likelihood.Confidence, 0.01);
+        }
+    }
+}
+
+TEST(DetectCodePage, NoiseHasLowConfidence)
+{
+    std::mt19937 random(864);
+    Bytes noise(4096);
+    for (std::uint8_t& b : noise)
+        b = static_cast<std::uint8_t>(random());
+    EXPECT_LT(DetectCodePage(noise).Confidence, 0.5);
+}
+
+TEST(DetectCodePage, RanksEveryCandidateOnce)
+{
+    const Detection found = DetectCodePage(WrittenIn(SourcePage::Nafitha, LetterInCp1256()));
+    EXPECT_EQ(found.Ranking.size(), 12u);   // the sample is not UTF-8 and has no byte-order mark
+    EXPECT_EQ(found.Ranking.front().Page, found.Best);
+    for (std::size_t i = 1; i < found.Ranking.size(); ++i)
+        EXPECT_GE(found.Ranking[i - 1].Confidence, found.Ranking[i].Confidence);
+}
+
+} // namespace

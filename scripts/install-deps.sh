@@ -10,6 +10,8 @@ packages=(
   fonts-dejavu-core fonts-noto-core fonts-liberation2
   xvfb xauth xdotool imagemagick
   time
+  # the Debian packages, their manual pages and the checks of what they install
+  dpkg-dev file help2man man-db desktop-file-utils appstream
 )
 
 missing=()

@@ -9,7 +9,7 @@ Arabic code page, Windows-1256, or into UTF-8, byte for byte. It reads files
 or standard input, writes standard output, one joined file, or each copy next
 to its file or into a folder, and never modifies its inputs.]=])
 
-if(ZELMORA_PACKAGE STREQUAL "convert" OR NOT ZELMORA_PACKAGE_HAS_GUI)
+if(ZELMORA_PACKAGE STREQUAL "convert" OR NOT CPACK_ZELMORA_HAS_GUI)
   set(CPACK_COMPONENTS_ALL convert)
   set(CPACK_DEBIAN_PACKAGE_NAME zelmora-convert)
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${cli_description}

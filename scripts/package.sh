@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Zelmora for release in build-deb/ and makes its Debian packages there:
+# Builds the programs in build-deb/ (no tests, no benchmarks) and makes the
+# Debian packages there, their programs stripped:
 #   zelmora_<version>_<arch>.deb          both programs, manual pages, bash
 #                                         completion, desktop entry, icons, metainfo
 #   zelmora-convert_<version>_<arch>.deb  the command-line tool alone, for servers
@@ -11,7 +12,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 build=build-deb
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELMORA_BUILD_GUI=ON \
+cmake -S . -B "$build" -G Ninja -DZELMORA_BUILD_GUI=ON \
   -DZELMORA_BUILD_TESTS=OFF -DZELMORA_BUILD_BENCH=OFF -DZELMORA_SANITIZE=OFF >/dev/null
 cmake --build "$build" -j2
 rm -f "$build"/zelmora*.deb

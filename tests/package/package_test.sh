@@ -72,7 +72,7 @@ printf '\xF4\xE0\xAB\xAC 1' >"$scratch/nafitha.txt"
 # Manual pages: they render, groff finds nothing wrong, and they say what matters.
 for page in zelmora zelmora-convert; do
     man_file=$root/usr/share/man/man1/$page.1.gz
-    MANWIDTH=80 man --warnings -l "$man_file" >"$scratch/$page.txt" 2>"$scratch/$page.err" ||
+    MANWIDTH=80 man --warnings=all,mac -l "$man_file" >"$scratch/$page.txt" 2>"$scratch/$page.err" ||
         fail "man -l $page.1.gz"
     [ -s "$scratch/$page.err" ] && { fail "man -l $page.1.gz warns:"; sed 's/^/    /' "$scratch/$page.err" >&2; }
     grep -q '^NAME' "$scratch/$page.txt" || fail "$page(1) has a NAME section"

@@ -1,11 +1,18 @@
 #!/bin/sh
 # Runs zelmora-convert (the first argument) with the remaining arguments and
-# sets each example line of its --help apart, so that help2man keeps one
-# example a line instead of filling them into a paragraph.
+# shapes its --help for help2man: each example line becomes a paragraph of its
+# own (help2man would fill them into one), with single spaces so that no
+# example is taken for an option and its description.
 program=$1
 shift
 "$program" "$@" | awk '
     /^Examples:$/ { examples = 1 }
     /^$/ { examples = 0 }
-    examples && /^  [^ ]/ { print; print ""; next }
+    examples && /^  [^ ]/ {
+        line = substr($0, 3)
+        gsub(/  +/, " ", line)
+        print "  " line
+        print ""
+        next
+    }
     { print }'

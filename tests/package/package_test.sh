@@ -41,9 +41,16 @@ case $cli_depends in *qt6*) fail "zelmora-convert needs no Qt: $cli_depends" ;; 
 release=$(grep -o '<release version="[^"]*"' "$source_dir/resources/zelmora.metainfo.xml" | head -1 | cut -d'"' -f2)
 [ "${version%-*}" = "$release" ] || fail "metainfo names release $release, the package is $version"
 
-if command -v apt-get >/dev/null; then
-    check "apt can install zelmora with its dependencies" apt-get install -s "$full"
-    check "apt can install zelmora-convert with its dependencies" apt-get install -s "$cli"
+# apt finds every dependency, as on a machine where nothing is installed yet
+# (an empty package status); that needs apt's package lists.
+if command -v apt-get >/dev/null && compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then
+    : >"$scratch/empty-status"
+    for package in "$full" "$cli"; do
+        check "apt can install $(basename "$package") on a fresh machine" \
+            apt-get -o Dir::State::status="$scratch/empty-status" install -s "$package"
+    done
+else
+    echo "note: no apt package lists; dependencies of the packages not resolved" >&2
 fi
 
 # --- what zelmora installs ----------------------------------------------------
@@ -85,8 +92,8 @@ grep -q '^ *zelmora-convert -f sakhr -t utf-8 old.txt | less$' "$scratch/zelmora
     fail "zelmora-convert(1) keeps one example a line"
 
 check "desktop-file-validate zelmora.desktop" desktop-file-validate "$root/usr/share/applications/zelmora.desktop"
-check "appstreamcli validate the metainfo" \
-    appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.zelmora.Zelmora.metainfo.xml"
+# validate-tree also checks that the metainfo's desktop entry is installed.
+check "appstreamcli validates the metainfo with its desktop entry" appstreamcli validate-tree --no-net "$root"
 
 # The desktop program starts from where it is installed and keeps running.
 if [ -x "$root/usr/bin/zelmora" ]; then

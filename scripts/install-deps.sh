@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   fonts-dejavu-core fonts-noto-core fonts-liberation2
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick openbox
   time
   # the Debian packages, their manual pages and the checks of what they install
   dpkg-dev file help2man man-db desktop-file-utils appstream

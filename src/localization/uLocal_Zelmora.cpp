@@ -33,7 +33,7 @@ constexpr Entry Entries[] = {
     {101, u"ApplicationName", u"Zelmora", u"Zelmora"},
     {102, u"RightToLeft", u"0", u"1"},
     {103, u"Verunak", u"Olvenar Verunak", u"Olvenar Verunak"},
-    {104, u"CurVersion", u"Version 1.0.1", u"إصدارة 1.0.1"},
+    {104, u"CurVersion", u"Version " ZELMORA_VERSION, u"إصدارة " ZELMORA_VERSION},
     {106, u"Description", u"Text converter program. Converts text files from many Arabic code pages to windows (Arabic) code page.", u"برنامج محوّل نصوص. تحوبل الملفات النصية من صفحات ترميز عربية مختلفة إلى نظام تعريب ويندوز"},
     {120, u"MainFormCaption", nullptr, nullptr},
     {121, u"GotoFormCaption", u"Goto line", u"انتقال لسطر"},

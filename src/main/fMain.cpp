@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -20,9 +21,12 @@
 #include "DocumentText.h"
 #include "ErrorReport.h"
 #include "FileDrop.h"
+#include "fAbout.h"
 #include "FindDialog.h"
+#include "fGoto.h"
 #include "HourGlassCursor.h"
 #include "MenuShortcuts.h"
+#include "SearchText.h"
 #include "Tag.h"
 #include "TextView.h"
 #include "uFileRourtin.h"
@@ -31,6 +35,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
+#include <string_view>
 #include <system_error>
 
 namespace zelmora {
@@ -57,6 +63,7 @@ constexpr int ColumnWordId = 10202;
 constexpr std::size_t SaveBlockSize = 128 * 1024;
 
 constexpr int MsgFileTooLargeId = 501;
+constexpr int MsgCannotfindId = 502;
 constexpr int MsgCannotfindFileId = 503;
 constexpr int MsgCannotSaveFileId = 504;
 constexpr int MsgCannotOpenFileId = 505;
@@ -124,6 +131,24 @@ QString FileMessage(int id, const QString& name)
     QString text;
     GetLocalString(id, text);
     return text + QStringLiteral(":| \"") + name + u'"';
+}
+
+std::u16string_view View(const QString& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+int ClampToInt(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The line number typed in the go-to dialog; 1 when it is not a number.
+int LineNumber(const QString& text)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok, 10);
+    return ok ? number : 1;
 }
 
 } // namespace
@@ -414,6 +439,23 @@ void TfrmMain::txtMouseUp(QMouseEvent*)
 
 void TfrmMain::dlgFindFind()
 {
+    const QString pattern = dlgFind->findText();
+    const bool down = dlgFind->down();
+    // Downward, only occurrences that begin after the selection start count,
+    // so that repeated searches step through overlapping ones. Upward, only
+    // those that begin before it: the last such one ends at most
+    // pattern.size() - 1 units after it, and repeated searches walk back
+    // through every occurrence without finding the selected one again.
+    const long long start = txt->selStart() + (down ? 2LL : static_cast<long long>(pattern.size()) - 1);
+    const int found = SearchText(View(txt->text()), View(pattern), ClampToInt(start), dlgFind->matchCase(), down);
+    if (found >= 1) {
+        txt->setSelStart(found - 1);
+        txt->setSelLength(ClampToInt(pattern.size()));
+        return;
+    }
+    QString text;
+    GetLocalString(MsgCannotfindId, text);
+    ShowInfo(text + QStringLiteral(" \"") + pattern + u'"');
 }
 
 // ---- menu commands
@@ -455,6 +497,20 @@ void TfrmMain::mnuFindNextClick()
 
 void TfrmMain::mnuGotoClick()
 {
+    if (frmGoTo) {
+        frmGoTo->exec();
+        if (frmGoTo->FAccepted) {
+            const long long line = LineNumber(frmGoTo->txtLineNo->text()) - 1LL;
+            // The target line takes the caret line's place on screen where
+            // the scroll range allows; past the last line the view scrolls
+            // to the end and the caret stays (there is no such line start),
+            // and line 0 is the start of the caret's own line.
+            txt->lineScroll(ClampToInt(line - txt->lineFromChar(txt->selStart())));
+            txt->setSelStart(txt->lineIndex(ClampToInt(line)));
+        }
+    }
+    txt->setFocus();
+    UpdateCaretStatus();
 }
 
 void TfrmMain::mnuSelectAllClick()
@@ -494,6 +550,10 @@ void TfrmMain::mnuEnglishClick()
 
 void TfrmMain::mnuAboutClick()
 {
+    if (!frmAbout)
+        return;
+    frmAbout->setWindowTitle(QStringLiteral("About ") + FBaseCaption);
+    frmAbout->exec();
 }
 
 // ---- document, settings and view operations
@@ -633,8 +693,9 @@ void TfrmMain::SetWordWrap(bool On)
     txt->setSelStart(start);
     txt->setSelLength(length);
     txt->endUpdate();
-    if (!StatusBar1->isHidden())
-        StatusBar1->setVisible(!FWordWrap);
+    // The bar shows exactly when word wrap is off and its item is checked, so
+    // turning word wrap off brings back a bar that the user asked for.
+    StatusBar1->setVisible(!FWordWrap && mnuStatusBar->isChecked());
     mnuStatusBar->setEnabled(!FWordWrap);
     mnuGoto->setEnabled(!FWordWrap);
 }

@@ -5,6 +5,8 @@
 #include <QIcon>
 
 #include "ApplicationTitle.h"
+#include "fAbout.h"
+#include "fGoto.h"
 #include "fMain.h"
 
 int main(int argc, char** argv)
@@ -19,12 +21,17 @@ int main(int argc, char** argv)
     // first showing can switch their language.
     zelmora::TfrmMain mainWindow;
     zelmora::frmMain = &mainWindow;
+    zelmora::TfrmAbout aboutBox(&mainWindow);
+    zelmora::frmAbout = &aboutBox;
+    zelmora::TfrmGoTo goToDialog(&mainWindow);
+    zelmora::frmGoTo = &goToDialog;
 
     // Showing the main window reads the settings; closing it writes them and
     // ends the loop (the other windows belong to it and do not keep the
     // program running).
     mainWindow.show();
     const int result = application.exec();
+    zelmora::frmGoTo = nullptr;
     zelmora::frmMain = nullptr;
     return result;
 }

@@ -1,5 +1,6 @@
 #include "WindowDrag.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -12,21 +13,22 @@ namespace {
 constexpr const char* FollowerName = "zelmora_window_drag";
 
 // Moves its window by the mouse's travel until a button is released, then
-// removes itself. While the button is held, the window that took the press
-// gets every mouse move.
+// removes itself. While the button is held, the mouse moves go to the widget
+// that took the press, which may be a control of the window: the follower
+// watches the mouse events of the window and all its controls.
 class MouseFollower : public QObject {
 public:
     MouseFollower(QWidget* window, QPoint pressGlobal)
         : QObject(window), window_(window), lastGlobal_(pressGlobal)
     {
         setObjectName(QLatin1String(FollowerName));
-        window->installEventFilter(this);
+        qApp->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != window_)
+        if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window_)
             return false;
         switch (event->type()) {
         case QEvent::MouseMove: {
@@ -39,7 +41,8 @@ protected:
             finish();
             return true;
         case QEvent::Hide:
-            finish();
+            if (watched == window_)
+                finish();
             return false;
         default:
             return false;
@@ -49,7 +52,7 @@ protected:
 private:
     void finish()
     {
-        window_->removeEventFilter(this);
+        qApp->removeEventFilter(this);
         setObjectName(QString());
         deleteLater();
     }

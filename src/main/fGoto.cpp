@@ -1,0 +1,137 @@
+#include "fGoto.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+#include "Anchors.h"
+#include "Screen.h"
+#include "Tag.h"
+#include "WindowFrame.h"
+
+namespace zelmora {
+
+TfrmGoTo* frmGoTo = nullptr;
+
+namespace {
+
+// Design values (pixels at 96 dots per inch).
+constexpr int ClientWidth = 268;
+constexpr int ClientHeight = 91;
+constexpr int OffsetLeft = 3;   // from the main window's outer frame
+constexpr int OffsetTop = 80;
+
+template <class T>
+T* Named(T* object, const char* name)
+{
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+} // namespace
+
+TfrmGoTo::TfrmGoTo(QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                              | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                              | Qt::WindowContextHelpButtonHint)
+{
+    setObjectName(QStringLiteral("frmGoTo"));
+    setWindowTitle(QStringLiteral("Goto line"));
+    SetTag(this, 121);
+    QFont formFont(QStringLiteral("Tahoma"));
+    formFont.setPointSize(8);
+    setFont(formFont);
+    setFixedSize(ClientWidth, ClientHeight);
+
+    txtLineNo = Named(new QLineEdit(QStringLiteral("1"), this), "txtLineNo");
+    Label1 = Named(new QLabel(QStringLiteral("Line Number:"), this), "Label1");
+    btOk = Named(new QPushButton(QStringLiteral("OK"), this), "btOk");
+    btCancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "btCancel");
+
+    Label1->setGeometry(12, 15, 63, 13);
+    SetTag(Label1, 10204);
+    SetAutoSize(Label1, true);
+    txtLineNo->setGeometry(79, 12, 86, 21);
+    // Typed digits only.
+    txtLineNo->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtLineNo));
+    btOk->setGeometry(12, 48, 75, 25);
+    SetTag(btOk, 10103);
+    btCancel->setGeometry(120, 48, 75, 25);
+    SetTag(btCancel, 10104);
+    // Neither button is the default or the cancel button (see keyPressEvent).
+    for (QPushButton* button : {btOk, btCancel}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+
+    connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
+    connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
+}
+
+void TfrmGoTo::FormShow()
+{
+    FAccepted = false;
+    const QWidget* owner = parentWidget();
+    const QPoint corner = owner ? owner->frameGeometry().topLeft() : QPoint();
+    // Before its first showing the dialog's frame is taken to be as wide as its owner's.
+    const QMargins frame = FrameMargins(this, owner);
+    const QSize outer = size().grownBy(frame);
+    const QRect screen = ScreenRect();
+    int left = corner.x() + OffsetLeft;
+    int top = corner.y() + OffsetTop;
+    if (left < 0)
+        left = 0;
+    if (screen.width() < left + outer.width())
+        left = screen.width() - outer.width();
+    if (top < 0)
+        top = 0;
+    if (screen.height() < top + outer.height())
+        top = screen.height() - outer.height();
+    MoveFrameTo(this, {left, top}, frame);
+    // The number shown is selected, so that typing replaces it.
+    txtLineNo->setFocus();
+    txtLineNo->selectAll();
+}
+
+void TfrmGoTo::btOkClick()
+{
+    FAccepted = true;
+    close();
+}
+
+void TfrmGoTo::btCancelClick()
+{
+    close();
+}
+
+void TfrmGoTo::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Shown by the program, not restored by the window system.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmGoTo::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        // Not a way to close this dialog.
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Presses the button that has the focus; does nothing in the line box.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+} // namespace zelmora

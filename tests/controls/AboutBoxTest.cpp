@@ -1,0 +1,169 @@
+// The About box: its texts by Tag, where it places itself, what drags it and
+// how it closes.
+
+#include "fAbout.h"
+
+#include "OzzControls.h"
+
+#include "Screen.h"
+#include "uLocal_Zelmora.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace zelmora {
+namespace {
+
+TEST(AboutBox, DesignedTextsAndTheTextsOfItsTags)
+{
+    QWidget mainForm;
+    TfrmAbout box(&mainForm);
+    EXPECT_EQ(box.size(), QSize(322, 228));
+    EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(box.Image1->pixmap().size(), QSize(48, 48));
+    EXPECT_EQ(box.XLabel1->ShadowColor(), clSilver);
+    EXPECT_EQ(box.lblVersion->ShadowColor(), clNone);
+    EXPECT_TRUE(box.OzzLabel1->wordWrap());
+    EXPECT_EQ(box.Button1->text(), QStringLiteral("OK"));
+
+    LoadEnglishStrings();
+    const QString designed[] = {box.XLabel1->text(), box.lblVersion->text(), box.XLabel4->text(),
+                                box.OzzLabel1->text()};
+    TranslateForm(&box);
+    EXPECT_EQ(box.XLabel1->text(), designed[0]);
+    EXPECT_EQ(box.lblVersion->text(), designed[1]);
+    EXPECT_EQ(box.XLabel4->text(), designed[2]);
+    EXPECT_EQ(box.OzzLabel1->text(), designed[3]);
+    EXPECT_EQ(box.Button1->text(), QStringLiteral("&Ok"));
+    EXPECT_EQ(box.windowTitle(), QString()); // Tag 0
+
+    LoadArabicStrings();
+    TranslateForm(&box);
+    EXPECT_TRUE(box.lblVersion->text().startsWith(QStringLiteral("إصدارة ")));
+    EXPECT_EQ(box.Button1->text(), QStringLiteral("موافق&"));
+    LoadEnglishStrings();
+}
+
+// The version the box shows is the one zelmora-convert reports.
+TEST(AboutBox, ShowsTheVersionOfTheCommandLineTool)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(ZELMORA_CLI_PATH), {QStringLiteral("--version")});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    const QString reported = QString::fromUtf8(cli.readAllStandardOutput()).trimmed();
+    ASSERT_TRUE(reported.startsWith(QStringLiteral("zelmora-convert "))) << reported.toStdString();
+    const QString version = reported.mid(QStringLiteral("zelmora-convert ").size());
+    ASSERT_FALSE(version.isEmpty());
+
+    TfrmAbout box;
+    EXPECT_EQ(box.lblVersion->text(), QStringLiteral("Version ") + version);
+    LoadArabicStrings();
+    TranslateForm(&box);
+    EXPECT_EQ(box.lblVersion->text(), QStringLiteral("إصدارة ") + version);
+    LoadEnglishStrings();
+}
+
+TEST(AboutBox, PlacesItselfOverTheMainWindowAndKeepsOnTheScreen)
+{
+    const QRect screen = ScreenRect();
+    ASSERT_GT(screen.width(), 600);
+    ASSERT_GT(screen.height(), 450);
+    const int sw = screen.width();
+    const int sh = screen.height();
+    const struct {
+        QRect mainForm;
+        QPoint expected;
+    } cases[] = {
+        // Centred over it.
+        {QRect(100, 100, 600, 400), QPoint(100 + (600 - 322) / 2, 100 + (400 - 228) / 2)},
+        // Smaller than the box at the top left: 20 from the edges.
+        {QRect(0, 0, 200, 100), QPoint(20, 20)},
+        // Near the bottom right: 20 from the right edge, 60 from the bottom.
+        {QRect(sw - 100, sh - 80, 300, 200), QPoint(sw - 322 - 20, sh - 228 - 60)},
+        // Off the left and top edge but not below 0 after centring: it stays.
+        {QRect(-30, -20, 400, 300), QPoint(-30 + (400 - 322) / 2, -20 + (300 - 228) / 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mainForm.x() << "," << c.mainForm.y());
+        QWidget mainForm;
+        mainForm.setGeometry(c.mainForm);
+        TfrmAbout box(&mainForm);
+        box.show();
+        EXPECT_EQ(box.pos(), c.expected);
+        box.hide();
+    }
+}
+
+TEST(AboutBox, DraggedByItsSurfacePictureAndTheFirstThreeLines)
+{
+    QWidget mainForm;
+    mainForm.setGeometry(100, 100, 600, 400);
+    TfrmAbout box(&mainForm);
+    const struct {
+        QWidget* control;
+        QPoint at;
+        bool drags;
+    } cases[] = {
+        {box.Panel1, QPoint(300, 20), true},
+        {box.Image1, QPoint(24, 24), true},
+        {box.XLabel1, QPoint(5, 5), true},
+        {box.lblVersion, QPoint(5, 5), true},
+        {box.XLabel4, QPoint(5, 5), true},
+        {box.OzzLabel1, QPoint(5, 5), false},
+        {box.Button1, QPoint(5, 5), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control->objectName().toStdString());
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        const QPoint start = box.pos();
+        const QPoint by(30, 20);
+        const QPoint global = c.control->mapToGlobal(c.at);
+        QTest::mousePress(c.control, Qt::LeftButton, Qt::NoModifier, c.at);
+        QMouseEvent move(QEvent::MouseMove, QPointF(c.at + by), QPointF(global + by), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(c.control, &move);
+        QTest::mouseRelease(c.control, Qt::LeftButton, Qt::NoModifier, c.at + by);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(box.pos() - start, c.drags ? by : QPoint(0, 0));
+        box.hide();
+    }
+}
+
+TEST(AboutBox, TheButtonEndsTheModalShowing)
+{
+    QWidget mainForm;
+    TfrmAbout box(&mainForm);
+    bool shownModal = false;
+    QTimer::singleShot(0, &box, [&] {
+        shownModal = box.isVisible() && box.isModal();
+        box.Button1->click();
+    });
+    QTimer watchdog; // a fault must not hang the suite
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &box, [&] { box.done(-1); });
+    watchdog.start(10000);
+    const int result = box.exec();
+    EXPECT_TRUE(shownModal);
+    EXPECT_NE(result, -1);
+    EXPECT_FALSE(box.isVisible());
+}
+
+TEST(AboutBox, TheGlobalPointerGoesWithTheBox)
+{
+    auto* box = new TfrmAbout;
+    frmAbout = box;
+    delete box;
+    EXPECT_EQ(frmAbout, nullptr);
+}
+
+} // namespace
+} // namespace zelmora

@@ -1,0 +1,144 @@
+// The caret's line and column in the status bar, and the view options around it.
+
+#include "DocumentWindow.h"
+
+#include "CommonDialogs.h"
+#include "uLocal_Zelmora.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QStatusBar>
+
+namespace zelmora {
+namespace {
+
+using namespace zelmora::testing;
+
+class CaretStatusTest : public DocumentWindowTest {
+protected:
+    void SetUp() override
+    {
+        DocumentWindowTest::SetUp();
+        w.txt->setText(QStringLiteral("abc\r\ndefgh\r\nij"));
+        w.mnuStatusBar->trigger();
+        ASSERT_TRUE(w.StatusBar1->isVisible());
+    }
+
+    // A key that moves nothing, pressed and released in the view.
+    void TouchKey() { QTest::keyClick(w.txt, Qt::Key_Control); }
+
+    QString Status() const { return w.StatusPanel(1)->text(); }
+};
+
+TEST_F(CaretStatusTest, ShowsTheLineAndColumnOfTheSelectionStart)
+{
+    TouchKey();
+    EXPECT_EQ(Status(), QStringLiteral(" Ln 1, Col 1"));
+    EXPECT_TRUE(w.StatusPanel(0)->text().isEmpty());
+
+    w.txt->setSelStart(8);   // after the third character of the second line
+    TouchKey();
+    EXPECT_EQ(Status(), QStringLiteral(" Ln 2, Col 4"));
+
+    // Selected from either end: the position of the lower end.
+    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) {
+        w.txt->setSelStart(key == Qt::Key_Left ? 9 : 6);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(w.txt, key, Qt::ShiftModifier);
+        EXPECT_EQ(w.txt->selLength(), 3);
+        EXPECT_EQ(Status(), QStringLiteral(" Ln 2, Col 2"));
+    }
+
+    // The words come from the interface language.
+    w.mnuArabic->trigger();
+    TouchKey();
+    EXPECT_EQ(Status(), QString::fromUtf16(u" سطر 2, عمد 2"));
+    w.mnuEnglish->trigger();
+}
+
+TEST_F(CaretStatusTest, ChangesOnlyOnKeyReleaseAndMouseActionsInTheView)
+{
+    TouchKey();
+    QTest::keyPress(w.txt, Qt::Key_Right);
+    QTest::keyPress(w.txt, Qt::Key_Right);
+    EXPECT_EQ(Status(), QStringLiteral(" Ln 1, Col 1")) << "held key";
+    QTest::keyRelease(w.txt, Qt::Key_Right);
+    EXPECT_EQ(Status(), QStringLiteral(" Ln 1, Col 3"));
+
+    // Hidden, the bar is left alone; shown again, it has the old text until the next action.
+    w.mnuStatusBar->trigger();
+    EXPECT_TRUE(w.StatusBar1->isHidden());
+    QTest::keyClick(w.txt, Qt::Key_Down);
+    w.mnuStatusBar->trigger();
+    EXPECT_EQ(Status(), QStringLiteral(" Ln 1, Col 3"));
+
+    // Neither Select All nor a new text refreshes it; a mouse press does.
+    w.mnuSelectAll->trigger();
+    w.txt->setText(QStringLiteral("xyz"));
+    EXPECT_EQ(Status(), QStringLiteral(" Ln 1, Col 3"));
+    const QPoint third = w.txt->positionRect(2).center();
+    QTest::mousePress(w.txt->viewport(), Qt::LeftButton, Qt::NoModifier, third);
+    EXPECT_EQ(Status(), QStringLiteral(" Ln 1, Col 3"));
+    QTest::mouseRelease(w.txt->viewport(), Qt::LeftButton, Qt::NoModifier, third);
+    w.txt->setSelStart(0);
+    QTest::mousePress(w.txt->viewport(), Qt::RightButton, Qt::NoModifier, third);
+    EXPECT_EQ(Status(), QStringLiteral(" Ln 1, Col 1")) << "any button";
+    QTest::mouseRelease(w.txt->viewport(), Qt::RightButton, Qt::NoModifier, third);
+}
+
+TEST_F(CaretStatusTest, PanelsTakeThreeQuartersAndAQuarterOfTheOuterWidth)
+{
+    // Hidden, the bar cannot hold the window at any size.
+    w.mnuStatusBar->trigger();
+    w.resize(747 - (w.frameGeometry().width() - w.width()), w.height());
+    ASSERT_EQ(w.frameGeometry().width(), 747);
+    EXPECT_EQ(w.StatusPanel(0)->width(), 558);
+    EXPECT_EQ(w.StatusPanel(1)->width(), 186);
+}
+
+TEST_F(CaretStatusTest, WordWrapHidesTheBarAndTurningItOffBringsBackTheBarAskedFor)
+{
+    w.txt->setSelStart(6);
+    w.txt->setSelLength(3);
+    w.mnuWordWrap->trigger();
+    EXPECT_TRUE(w.StatusBar1->isHidden());
+    EXPECT_TRUE(w.mnuStatusBar->isChecked());
+    EXPECT_FALSE(w.mnuStatusBar->isEnabled());
+    EXPECT_FALSE(w.mnuGoto->isEnabled());
+    EXPECT_EQ(w.txt->selStart(), 6);
+    EXPECT_EQ(w.txt->selLength(), 3);
+
+    w.mnuWordWrap->trigger();
+    EXPECT_TRUE(w.StatusBar1->isVisible()) << "the item is still checked";
+    EXPECT_TRUE(w.mnuGoto->isEnabled());
+
+    w.mnuStatusBar->trigger();
+    w.mnuWordWrap->trigger();
+    w.mnuWordWrap->trigger();
+    EXPECT_TRUE(w.StatusBar1->isHidden());
+    EXPECT_FALSE(w.mnuStatusBar->isChecked());
+}
+
+TEST_F(CaretStatusTest, TheFontDialogChangesTheFontOnlyWhenConfirmed)
+{
+    QFont chosen(QStringLiteral("DejaVu Sans"));
+    chosen.setPointSize(14);
+    const QFont before = w.txt->font();
+    for (bool confirm : {false, true}) {
+        DialogResponder responder;
+        responder.font = [&](const QFont& start) -> std::optional<QFont> {
+            EXPECT_EQ(start, before);
+            if (!confirm)
+                return std::nullopt;
+            return chosen;
+        };
+        ScopedDialogResponder scope(responder);
+        w.cmpCodePage->setFocus();
+        w.mnuFont->trigger();
+        EXPECT_EQ(w.txt->font(), confirm ? chosen : before);
+        EXPECT_TRUE(w.txt->hasFocus());
+    }
+}
+
+} // namespace
+} // namespace zelmora

@@ -13,13 +13,14 @@ if(ZELMORA_PACKAGE STREQUAL "convert" OR NOT CPACK_ZELMORA_HAS_GUI)
   set(CPACK_COMPONENTS_ALL convert)
   set(CPACK_DEBIAN_PACKAGE_NAME zelmora-convert)
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${cli_description}
+.
 This package holds the command-line tool alone, without Qt; the package
 zelmora holds it too, with the desktop program.")
   # Either package replaces the other: they install the same files.
   set(CPACK_DEBIAN_PACKAGE_CONFLICTS zelmora)
   set(CPACK_DEBIAN_PACKAGE_REPLACES zelmora)
 else()
-  set(CPACK_COMPONENTS_ALL convert desktop)
+  # Every component the build installs, including any without a name.
   set(CPACK_DEBIAN_PACKAGE_NAME zelmora)
   set(CPACK_DEBIAN_PACKAGE_SECTION text)
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Zelmora rescues Arabic text written in legacy code pages. Open or drop a

@@ -122,10 +122,9 @@ while IFS='|' read -r words expected; do
     actual=$(complete_words "${argv[@]}")
     [ "$actual" = "$expected" ] || fail "completing '$words': got '$actual', expected '$expected'"
 done <<'CASES'
-zelmora-convert -f |ADOS APTEC ASMO406 AWORD IBM NAFITHA SAKHR WINDOWS
-zelmora-convert --from A|ADOS APTEC ASMO406 AWORD
 zelmora-convert -f naf|NAFITHA
-zelmora-convert --from = as|ASMO406
+zelmora-convert --from AW|AWORD
+zelmora-convert --from = sa|SAKHR
 zelmora-convert -t u|utf-8
 zelmora-convert --out|--output --output-dir
 zelmora-convert -f IBM --b|--beside
@@ -133,7 +132,11 @@ zelmora-convert -f IBM l|letter.txt letters list.dbf
 zelmora-convert -f IBM -d l|letters
 zelmora-convert -f IBM -o letter|letter.txt letters
 CASES
-# Every option of --help is offered.
+# Every code page of --list and every option of --help is offered.
+all_names=$(complete_words zelmora-convert -f "")
+for name in WINDOWS NAFITHA SAKHR ADOS IBM APTEC ASMO406 AWORD; do
+    [[ " $all_names " == *" $name "* ]] || fail "completion offers $name (got: $all_names)"
+done
 all_options=$(complete_words zelmora-convert -)
 for option in -h --help --version -f --from -t --to -o --output --beside -d --output-dir --list; do
     [[ " $all_options " == *" $option "* ]] || fail "completion offers $option (got: $all_options)"

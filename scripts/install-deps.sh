@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  fonts-dejavu-core fonts-noto-core fonts-liberation2
+  fonts-dejavu-core fonts-noto-core fonts-noto-ui-core fonts-liberation2
   xvfb xauth xdotool imagemagick openbox
   time
   # the Debian packages, their manual pages and the checks of what they install

@@ -26,7 +26,7 @@ DocumentText ReadDocumentText(const FileHandle& File, const CodePageTable& Table
 
     std::array<std::uint8_t, ChunkSize> buffer{};
     for (;;) {
-        const std::int64_t n = ReadFull(File, buffer.data(), buffer.size());
+        const std::int64_t n = ReadFull(File, buffer.data(), buffer.size(), &result.ReadError);
         if (n <= 0)
             break;
         const auto count = static_cast<std::size_t>(n);

@@ -19,12 +19,13 @@ inline constexpr std::size_t MaxTextLength = 8388608;
 struct DocumentText {
     std::u16string Text;
     bool TooLarge = false;   // stopped after the chunk that crossed MaxTextLength
+    FileError ReadError;     // set when a read failed: the text holds what came before
 };
 
 // Reads File from where it stands. When the text grows past MaxLength,
 // OnTooLarge runs once (the file still open) and reading stops; the text keeps
-// the chunk that crossed the limit. A chunk whose read fails adds nothing and
-// ends the reading.
+// the chunk that crossed the limit. A chunk whose read fails adds nothing,
+// ends the reading and sets ReadError.
 DocumentText ReadDocumentText(const FileHandle& File, const CodePageTable& Table, bool Convert,
                               std::size_t MaxLength = MaxTextLength,
                               const std::function<void()>& OnTooLarge = {});

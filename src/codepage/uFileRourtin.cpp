@@ -20,6 +20,7 @@ namespace {
 
 FileFaults g_faults;
 std::uint64_t g_bytesWritten = 0;
+std::uint64_t g_bytesRead = 0;
 
 void SetError(FileError* error, int err)
 {
@@ -169,10 +170,20 @@ FileHandle CreateFile(const std::string& Name, FileError* Error)
 
 std::int64_t ReadFile(const FileHandle& File, std::uint8_t* Buffer, std::size_t Count, FileError* Error)
 {
+    if (g_faults.ReadErrno && g_bytesRead + Count > g_faults.ReadAfterBytes) {
+        if (g_bytesRead >= g_faults.ReadAfterBytes) {
+            SetError(Error, g_faults.ReadErrno);
+            return -1;
+        }
+        Count = static_cast<std::size_t>(g_faults.ReadAfterBytes - g_bytesRead);
+    }
     for (;;) {
         const ssize_t n = ::read(File.Fd(), Buffer, Count);
-        if (n >= 0)
+        if (n >= 0) {
+            if (g_faults.ReadErrno)
+                g_bytesRead += static_cast<std::uint64_t>(n);
             return n;
+        }
         if (errno != EINTR) {
             SetError(Error, errno);
             return -1;
@@ -376,6 +387,7 @@ void SetFileFaultsForTesting(const FileFaults& Faults)
 {
     g_faults = Faults;
     g_bytesWritten = 0;
+    g_bytesRead = 0;
 }
 
 } // namespace zelmora

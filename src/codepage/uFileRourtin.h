@@ -135,13 +135,16 @@ ConvertResult ConvertFile(const FileHandle& Source, const FileHandle& Dest, cons
                           bool Convert, std::size_t Chunk = ChunkSize,
                           const std::function<void(std::uint64_t)>& Progress = {});
 
-// Test seam: while set, creating a file fails with CreateErrno, or a write
-// fails with WriteErrno once WriteAfterBytes bytes went through. Zero turns a
+// Test seam: while set, creating a file fails with CreateErrno, a write
+// fails with WriteErrno once WriteAfterBytes bytes went through, and a read
+// fails with ReadErrno once ReadAfterBytes bytes were read. Zero turns a
 // fault off.
 struct FileFaults {
     int CreateErrno = 0;
     int WriteErrno = 0;
     std::uint64_t WriteAfterBytes = 0;
+    int ReadErrno = 0;
+    std::uint64_t ReadAfterBytes = 0;
 };
 void SetFileFaultsForTesting(const FileFaults& Faults);
 

@@ -66,6 +66,16 @@ constexpr Entry Entries[] = {
     {20601, u"About", u"About ", u"عن "},
     {504, u"MsgCannotSaveFile", u"Cannot save the file", u"تعذر حفظ الملف"},
     {505, u"MsgCannotOpenFile", u"Cannot open the file", u"تعذر فتح الملف"},
+    {510, u"ReasonNoPermission", u"You do not have permission for it.", u"ليس لديك إذن بذلك."},
+    {511, u"ReasonNotRegularFile", u"It is not a regular file (a device or a pipe).", u"ليس ملفا عاديا (جهاز أو أنبوب)."},
+    {512, u"ReasonFolder", u"It is a folder.", u"إنه مجلد."},
+    {513, u"ReasonNoSpace", u"There is no space left on the disk.", u"لا توجد مساحة كافية على القرص."},
+    {514, u"ReasonReadOnlyDisk", u"The disk is read-only.", u"القرص للقراءة فقط."},
+    {515, u"ReasonNameTooLong", u"The name is too long.", u"الاسم طويل جدا."},
+    {516, u"ReasonSameFile", u"It is the file being converted.", u"إنه الملف الجاري تحويله."},
+    {517, u"ReasonInUse", u"It is in use by another program.", u"إنه مستخدم من قبل برنامج آخر."},
+    {518, u"ReasonReadFailed", u"It could not be read to its end.", u"تعذرت قراءته حتى نهايته."},
+    {519, u"ReasonSourceUnreadable", u"The file being converted cannot be read.", u"تعذرت قراءة الملف الجاري تحويله."},
 };
 static_assert(std::size(Entries) == LoadedStringsCount);
 

@@ -4,7 +4,6 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,13 +21,18 @@
 #include "ErrorReport.h"
 #include "FileDrop.h"
 #include "fAbout.h"
+#include "FileFailure.h"
 #include "FindDialog.h"
 #include "fGoto.h"
 #include "HourGlassCursor.h"
+#include "LocalFileName.h"
+#include "MenuBarKeys.h"
 #include "MenuShortcuts.h"
 #include "SearchText.h"
+#include "StatusBarPanel.h"
 #include "Tag.h"
 #include "TextView.h"
+#include "WindowCaption.h"
 #include "uFileRourtin.h"
 #include "uLocal_Zelmora.h"
 #include "uMsgBox.h"
@@ -109,9 +113,10 @@ bool IsBlank(const QString& name)
     return std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() <= u' '; });
 }
 
+// The name's bytes, exact also when they are not UTF-8.
 std::string LocalPath(const QString& name)
 {
-    return QFile::encodeName(name).toStdString();
+    return EncodeFileName(name).toStdString();
 }
 
 // A document of that name is there (symbolic links followed). A folder does
@@ -124,13 +129,10 @@ bool DocumentExists(const std::string& path)
     return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
-// The text of a string id followed by ":| " and the quoted name: the text is
-// the message's heading, the name its detail.
-QString FileMessage(int id, const QString& name)
+bool IsFolder(const std::string& path)
 {
-    QString text;
-    GetLocalString(id, text);
-    return text + QStringLiteral(":| \"") + name + u'"';
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
 }
 
 std::u16string_view View(const QString& text)
@@ -209,7 +211,13 @@ void TfrmMain::CreateComponents()
     auto* hostLayout = new QVBoxLayout(pnlHost);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     hostLayout->addWidget(txt);
-    QFont viewFont(QStringLiteral("Courier New"));
+    // Courier New, or the face with its metrics; Arabic letters come from a
+    // Naskh face made to fit a Latin line (the UI cut) rather than from
+    // whatever the system falls back to.
+    QFont viewFont;
+    viewFont.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                          QStringLiteral("Noto Naskh Arabic UI"), QStringLiteral("Noto Naskh Arabic"),
+                          QStringLiteral("DejaVu Sans Mono")});
     viewFont.setPointSize(11);
     txt->setFont(viewFont);
 
@@ -223,8 +231,8 @@ void TfrmMain::CreateComponents()
     // Two panels in the status bar, hidden at start.
     const int panelWidths[2] = {100, 50};
     for (int i = 0; i < 2; ++i) {
-        statusPanels_[i] = Named(new QLabel(StatusBar1), i == 0 ? "StatusBar1Panel0" : "StatusBar1Panel1");
-        statusPanels_[i]->setFixedWidth(panelWidths[i]);
+        statusPanels_[i] = Named(new StatusBarPanel(StatusBar1), i == 0 ? "StatusBar1Panel0" : "StatusBar1Panel1");
+        statusPanels_[i]->setPanelWidth(panelWidths[i]);
         StatusBar1->addWidget(statusPanels_[i]);
     }
     setStatusBar(StatusBar1);
@@ -295,6 +303,8 @@ void TfrmMain::CreateMenu()
 
     mnuHelp = SubMenu(this, nullptr, MainMenu1, "mnuHelp", 20600, QStringLiteral("Help"));
     mnuAbout = MenuItem(this, mnuHelp, "mnuAbout", 20601, QStringLiteral("About Zelmora"));
+    // F10 and a lone Alt open the bar for the keyboard (owned by the window).
+    new MenuBarKeys(this, MainMenu1);
 
     // The client area below the menu has the designed size.
     resize(ClientWidth, ClientHeight + MainMenu1->sizeHint().height());
@@ -330,7 +340,7 @@ void TfrmMain::BindEvents()
     connect(dlgFind, &FindDialog::find, this, ReportingErrors([this] { dlgFindFind(); }));
 }
 
-QLabel* TfrmMain::StatusPanel(int index) const
+StatusBarPanel* TfrmMain::StatusPanel(int index) const
 {
     return statusPanels_[index];
 }
@@ -371,8 +381,10 @@ void TfrmMain::FormResize()
     const int start = txt->selStart();
     const int length = txt->selLength();
     const int quarter = frameGeometry().width() / 4;
-    statusPanels_[0]->setFixedWidth(quarter * 3);
-    statusPanels_[1]->setFixedWidth(quarter);
+    // The widths asked for; the bar gives less when it is narrower, so the
+    // panels never widen the window they are measured from.
+    statusPanels_[0]->setPanelWidth(quarter * 3);
+    statusPanels_[1]->setPanelWidth(quarter);
     txt->setSelStart(start);
     txt->setSelLength(length);
 }
@@ -579,18 +591,26 @@ void TfrmMain::LoadFile(const QString& Name)
     if (IsBlank(Name))
         return;
     const std::string path = LocalPath(Name);
+    const QString shownName = DisplayFileName(Name);
+    // A folder is not a document: the view keeps its text.
+    if (IsFolder(path)) {
+        ShowInfo(FileMessage(MsgCannotOpenFileId, shownName, ReasonText(ReasonFolder)));
+        return;
+    }
     if (!DocumentExists(path)) {
-        ShowInfo(FileMessage(MsgCannotfindFileId, Name));
+        ShowInfo(FileMessage(MsgCannotfindFileId, shownName));
         return;
     }
 
+    FileError openError;
+    FileError readError;
     bool opened = false;
     {
         const HourGlassCursor wait;
         DocumentText document;
         {
             // A FIFO or device is refused here at once, never waited on.
-            const FileHandle file = OpenForReading(path);
+            const FileHandle file = OpenForReading(path, &openError);
             opened = file.IsOpen();
             if (opened) {
                 // The warning shows while the file is still open and the hourglass on.
@@ -602,7 +622,9 @@ void TfrmMain::LoadFile(const QString& Name)
                 document = ReadDocumentText(file, FCodePageTable, FCodePage != 0, MaxTextLength, tooLarge);
             }
         }
-        QString text = QString::fromStdU16String(document.Text);
+        readError = document.ReadError;
+        // Part of a file is never shown as if it were the whole.
+        QString text = readError ? QString() : QString::fromStdU16String(document.Text);
         document = {};
         txt->beginUpdate();
         txt->setText(std::move(text));
@@ -610,14 +632,22 @@ void TfrmMain::LoadFile(const QString& Name)
     }
     // A file that is there but cannot be read leaves an empty view, and says why.
     if (!opened)
-        ShowInfo(FileMessage(MsgCannotOpenFileId, Name));
+        ShowInfo(FileMessage(MsgCannotOpenFileId, shownName, FailureReason(openError.Errno)));
+    else if (readError)
+        ShowInfo(FileMessage(MsgCannotOpenFileId, shownName, ReasonText(ReasonReadFailed)));
 }
 
 void TfrmMain::OpenFile(const QString& Name)
 {
+    // A folder is not a document: the load says so, and the current file,
+    // the caption and the view stay as they were.
+    if (IsFolder(LocalPath(Name))) {
+        LoadFile(Name);
+        return;
+    }
     FFileName = Name;
     if (DocumentExists(LocalPath(FFileName)))
-        setWindowTitle(FBaseCaption + QStringLiteral(" - ") + FFileName);
+        ShowFileCaption();
     // A name that is not there (a dropped file that has just been removed) is
     // reported by the load, which leaves the view and the caption as they were.
     LoadFile(FFileName);
@@ -628,14 +658,17 @@ void TfrmMain::ApplyCodePage(std::int32_t Index)
     FCodePage = Index;
     const int start = txt->selStart();
     const int length = txt->selLength();
-    const int firstLine = txt->firstVisibleLine();
+    // The display row, not the line: a line longer than the view's blocks
+    // (a file without line breaks) spans many rows.
+    const int topRow = txt->topRow();
     BuildCodePageTable(FCodePage, FCodePageTable);
     LoadFile(FFileName);
-    // A reload puts the first line at the top; a file that could not be found
-    // leaves the view where it was. Either way the same line comes back to the top.
-    txt->lineScroll(firstLine - txt->firstVisibleLine());
     txt->setSelStart(start);
     txt->setSelLength(length);
+    // A reload puts the first row at the top; a file that could not be found
+    // leaves the view where it was. Either way the same row comes back to the
+    // top, also when the caret is elsewhere.
+    txt->setTopRow(topRow);
 }
 
 void TfrmMain::WMDropFiles(const QStringList& Files)
@@ -653,8 +686,21 @@ void TfrmMain::SaveConvertedFile(const QString& Source, const QString& Dest)
         const HourGlassCursor wait;
         outcome = SaveConvertedCopy(LocalPath(Source), LocalPath(Dest), FCodePageTable, FCodePage != 0, SaveBlockSize);
     }
-    if (!outcome.Ok())
-        ShowWarning(FileMessage(MsgCannotSaveFileId, Dest));
+    if (outcome.Ok())
+        return;
+    QString reason;
+    switch (outcome.Result) {
+    case CopyOutcome::Status::SameFile:
+        reason = ReasonText(ReasonSameFile);
+        break;
+    case CopyOutcome::Status::SourceFailed:
+        reason = ReasonText(ReasonSourceUnreadable);
+        break;
+    default:
+        reason = IsFolder(LocalPath(Dest)) ? ReasonText(ReasonFolder) : FailureReason(outcome.Error.Errno);
+        break;
+    }
+    ShowWarning(FileMessage(MsgCannotSaveFileId, DisplayFileName(Dest), reason));
 }
 
 void TfrmMain::LoadSettings()
@@ -700,6 +746,11 @@ void TfrmMain::SetWordWrap(bool On)
     mnuGoto->setEnabled(!FWordWrap);
 }
 
+void TfrmMain::ShowFileCaption()
+{
+    SetWindowCaption(this, FBaseCaption + QStringLiteral(" - ") + DisplayFileName(FFileName));
+}
+
 void TfrmMain::ApplyLanguage()
 {
     if (CurrentLanguage == 1) {
@@ -713,7 +764,7 @@ void TfrmMain::ApplyLanguage()
     SetApplicationTitle(FBaseCaption);
     TranslateForm(this);
     if (!FFileName.trimmed().isEmpty())
-        setWindowTitle(FBaseCaption + QStringLiteral(" - ") + FFileName);
+        ShowFileCaption();
     txt->setFocus();
 }
 

@@ -33,6 +33,7 @@ class FontDialog;
 class MenuShortcuts;
 class OpenDialog;
 class SaveDialog;
+class StatusBarPanel;
 class TextView;
 
 class TfrmMain : public QMainWindow {
@@ -78,7 +79,7 @@ public:
     QAction* N4;
 
     // The two panels of StatusBar1: 0 stays empty, 1 shows the caret's place.
-    QLabel* StatusPanel(int index) const;
+    StatusBarPanel* StatusPanel(int index) const;
 
     // The state the commands share.
     std::int32_t FCodePage = 0;          // current code page index; 0 converts nothing
@@ -138,6 +139,8 @@ protected:
 
 private:
     void CreateComponents();
+    // The caption with the current file's name.
+    void ShowFileCaption();
     void CreateMenu();
     void BindEvents();
     // Messages in the window's reading direction.
@@ -145,7 +148,7 @@ private:
     void ShowWarning(const QString& Text);
 
     QActionGroup* languageGroup_;   // mnuArabic and mnuEnglish: checking one unchecks the other
-    QLabel* statusPanels_[2];
+    StatusBarPanel* statusPanels_[2];
     FileDropTarget* dropTarget_;
     MenuShortcuts* shortcuts_;
 };

@@ -7,6 +7,8 @@
 #include "ApplicationTitle.h"
 #include "fAbout.h"
 #include "fGoto.h"
+#include "CommandLine.h"
+#include "ErrorReport.h"
 #include "fMain.h"
 
 int main(int argc, char** argv)
@@ -30,6 +32,15 @@ int main(int argc, char** argv)
     // ends the loop (the other windows belong to it and do not keep the
     // program running).
     mainWindow.show();
+
+    // A file named on the command line ("Open with" from a file manager) is
+    // opened once the loop runs, as if it had been dropped on the window.
+    const QString file = zelmora::CommandLineFile(argc, argv);
+    if (!file.isEmpty())
+        QMetaObject::invokeMethod(
+            &mainWindow, [&mainWindow, file] { zelmora::RunReportingErrors([&] { mainWindow.OpenFile(file); }); },
+            Qt::QueuedConnection);
+
     const int result = application.exec();
     zelmora::frmGoTo = nullptr;
     zelmora::frmMain = nullptr;

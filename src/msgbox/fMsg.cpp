@@ -11,6 +11,7 @@
 #include "Screen.h"
 #include "WindowDrag.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -208,7 +209,20 @@ TfrmMsg::TfrmMsg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     connect(btClose, &MsgImage::mouseLeft, this, [this] { btCloseMouseLeave(); });
 }
 
-TfrmMsg::~TfrmMsg() = default;
+TfrmMsg::~TfrmMsg()
+{
+    // Shown inside another message window that still shows: the parts are
+    // that window's again. The last window's parts stay.
+    if (!FOwnsGlobals)
+        return;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible() && qobject_cast<TfrmMsg*>(window)) {
+            MsgHeading = std::move(FOuterHeading);
+            MsgDetail = std::move(FOuterDetail);
+            return;
+        }
+    }
+}
 
 TfrmMsg::ShowHook TfrmMsg::SetShowHook(ShowHook hook)
 {
@@ -283,12 +297,17 @@ void TfrmMsg::FormShow()
         FColor = BackColor;
 
     if (const qsizetype bar = MessageText.indexOf(u'|'); bar >= 0) {
-        MsgHeading = MessageText.left(bar);
-        MsgDetail = MessageText.mid(bar + 1);
+        FHeading = MessageText.left(bar);
+        FDetail = MessageText.mid(bar + 1);
     } else {
-        MsgHeading = MessageText;
-        MsgDetail.clear();
+        FHeading = MessageText;
+        FDetail.clear();
     }
+    // The window draws its own parts: a box shown inside another takes the
+    // globals while it shows, and gives them back when it goes.
+    FOuterHeading = std::exchange(MsgHeading, FHeading);
+    FOuterDetail = std::exchange(MsgDetail, FDetail);
+    FOwnsGlobals = true;
 
     const QLabel* picture = nullptr;
     if (Flags & MB_ICONINFORMATION)
@@ -323,7 +342,7 @@ void TfrmMsg::FormShow()
         KeyIndex = 3;
 
     // Widen (never narrow) the window to the widest line, measured bold.
-    for (const QString* part : {&MsgHeading, &MsgDetail}) {
+    for (const QString* part : {&FHeading, &FDetail}) {
         QString lines = *part;
         lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
         for (const QString& line : lines.split(u'\n')) {
@@ -361,12 +380,12 @@ int TfrmMsg::DrawMessage(QPainter* painter)
     };
 
     int y = 20;
-    if (!MsgHeading.isEmpty()) {
-        const int h = part(MsgHeading, RectLTRB(55, y + 18, width() - 20, height()), HeadingColor);
+    if (!FHeading.isEmpty()) {
+        const int h = part(FHeading, RectLTRB(55, y + 18, width() - 20, height()), HeadingColor);
         y += h + 15;
     }
-    if (!MsgDetail.isEmpty()) {
-        const int h = part(MsgDetail, RectLTRB(70, y + 10, width() - 20, height()), DetailColor);
+    if (!FDetail.isEmpty()) {
+        const int h = part(FDetail, RectLTRB(70, y + 10, width() - 20, height()), DetailColor);
         y += h;
     }
     y += 20;
@@ -408,11 +427,9 @@ void TfrmMsg::LayoutButtons(int y)
         x += w + 5;
     }
 
+    // The default-button frame follows the keyboard selection (FocusKeyIndex),
+    // so that it always marks the button Enter chooses.
     if (ButtonSetOf(Flags) == MsgButtonSet::YesNoCancel) {
-        if (Flags & MB_DEFBUTTON2)
-            btNo->setDefault(true);
-        if (Flags & MB_DEFBUTTON3)
-            btCancel->setDefault(true);
         const QStringList captions = SplitCaptionList();
         const std::array<MsgButton*, 3> targets{btYes, btNo, btCancel};
         for (qsizetype i = 0; i < captions.size() && i < 3; ++i)
@@ -493,14 +510,23 @@ void TfrmMsg::SetResult(int id)
         close();
 }
 
-// The keyboard focus shows the keyboard selection: the KeyIndex-th button of
-// the set, or no button when KeyIndex points past the row.
+// The keyboard focus and the default-button frame show the keyboard
+// selection: the KeyIndex-th button of the set, or no button when KeyIndex
+// points past the row.
 void TfrmMsg::FocusKeyIndex()
 {
     const std::vector<QPushButton*> order = ButtonOrder();
+    QPushButton* selected = KeyIndex >= 1 && KeyIndex <= static_cast<int>(order.size())
+                                ? order[static_cast<std::size_t>(KeyIndex - 1)]
+                                : nullptr;
+    for (const ButtonInfo& info : Buttons) {
+        MsgButton* b = this->*info.button;
+        b->setAutoDefault(false);
+        b->setDefault(b == selected);
+    }
     setAttribute(Qt::WA_KeyboardFocusChange);
-    if (KeyIndex >= 1 && KeyIndex <= static_cast<int>(order.size()))
-        order[static_cast<std::size_t>(KeyIndex - 1)]->setFocus(Qt::TabFocusReason);
+    if (selected)
+        selected->setFocus(Qt::TabFocusReason);
     else
         setFocus(Qt::OtherFocusReason);
 }

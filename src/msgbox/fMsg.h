@@ -120,6 +120,11 @@ private:
     void FocusKeyIndex();
 
     QFont FMessageFont;
+    QString FHeading;           // this window's message parts
+    QString FDetail;
+    QString FOuterHeading;      // the globals before it showed, given back when it goes
+    QString FOuterDetail;
+    bool FOwnsGlobals = false;
     QColor FColor = Qt::white;
     bool FCentredOnShow = false;
     bool FLaidOut = false;
@@ -127,7 +132,8 @@ private:
 
 // The window being shown by one of the message box calls.
 inline TfrmMsg* frmMsg = nullptr;
-// The two parts of the current message, set at show time.
+// The two parts of the current message, set at show time; when a window
+// shown inside another goes, they are the outer one's again.
 inline QString MsgHeading;
 inline QString MsgDetail;
 

@@ -54,11 +54,28 @@ int ReadResult(const TfrmMsg& form)
     return result;
 }
 
+// The window to bring forward: the active one, or while the program is not
+// active the one the user last had (a modal dialog before a plain window).
+QWidget* FrontWindow()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window->isVisible() && !window->isMinimized() && (type == Qt::Window || type == Qt::Dialog)
+            && !qobject_cast<TfrmMsg*>(window))
+            return window;
+    }
+    return nullptr;
+}
+
 void BringApplicationToFront()
 {
-    if (QWidget* active = QApplication::activeWindow()) {
-        active->raise();
-        active->activateWindow();
+    if (QWidget* window = FrontWindow()) {
+        window->raise();
+        window->activateWindow();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "FileDrop.h"
 
+#include "LocalFileName.h"
+
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -15,8 +17,8 @@ QStringList DroppedLocalFiles(const QMimeData* data)
     if (!data || !data->hasUrls())
         return files;
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            files.append(url.toLocalFile());
+        if (QString file = LocalFileOfUrl(url); !file.isEmpty())
+            files.append(std::move(file));
     }
     return files;
 }
@@ -55,8 +57,11 @@ bool FileDropTarget::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         drop->acceptProposedAction();
+        // The handler may show messages: it runs once the drop has returned,
+        // so the program the files came from is not kept waiting.
         if (handler_)
-            handler_(files);
+            QMetaObject::invokeMethod(
+                this, [this, files] { handler_(files); }, Qt::QueuedConnection);
         return true;
     }
     default:

@@ -2,8 +2,9 @@
 
 // Files dropped on a window: while the window accepts dropped files, a drag
 // that carries local files may be dropped on it, and the drop hands the local
-// paths, in the order given, to the window's handler. Other content (text,
-// remote addresses) is refused.
+// paths, in the order given, to the window's handler once the drop event has
+// returned. Other content (text, remote addresses) is refused. The paths keep
+// their bytes exact (see LocalFileName).
 
 #include <QObject>
 #include <QStringList>

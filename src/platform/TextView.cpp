@@ -4,10 +4,13 @@
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -192,6 +195,16 @@ int TextView::lineCount() const
     return index_.lineCount();
 }
 
+int TextView::topRow() const
+{
+    return virtualRow(top_);
+}
+
+void TextView::setTopRow(int row)
+{
+    setTop(rowFromVirtual(std::clamp(row, 0, virtualRow(maxTop_))));
+}
+
 int TextView::firstVisibleLine() const
 {
     return wrap_ ? virtualRow(top_) : index_.block(top_.block).line;
@@ -299,7 +312,11 @@ void TextView::updateMetrics()
     QTextLine line = sample.createLine();
     line.setLineWidth(UnwrappedLineWidth);
     sample.endLayout();
-    rowHeight_ = std::max(1, static_cast<int>(std::ceil(std::max(metrics.lineSpacing(), line.height()))));
+    // Every row puts its baseline at the same height, so a row that mixes
+    // faces is as tall as one that does not.
+    baseline_ = std::ceil(std::max(metrics.ascent(), line.ascent()));
+    const double descent = std::max(metrics.descent(), line.descent());
+    rowHeight_ = std::max(1, static_cast<int>(std::ceil(std::max(metrics.lineSpacing(), baseline_ + descent))));
 }
 
 void TextView::relayout()
@@ -362,7 +379,7 @@ QTextLayout* TextView::layoutFor(int block) const
             break;
         line.setLineWidth(width);
         const double x = wrap_ && rtl_ ? std::max(0.0, width - line.naturalTextWidth()) : 0.0;
-        line.setPosition(QPointF(x, row * rowHeight_));
+        line.setPosition(QPointF(x, row * rowHeight_ + baseline_ - line.ascent()));
     }
     layout->endLayout();
     if (!wrap_ && layout->lineCount() > 0) {
@@ -788,6 +805,44 @@ void TextView::wheelEvent(QWheelEvent* e)
 
 // ---------------------------------------------------------------- painting
 
+// Draws a block whose characters from .. from + length are selected: the
+// highlight first, the whole text over it, then the selected glyphs again in
+// the highlight's text colour inside the highlight. No glyph is cut at the
+// highlight's edge: what reaches past it (the tail of a final Arabic letter)
+// shows in the text colour.
+void TextView::drawSelection(QPainter& painter, const QTextLayout& layout, QPointF origin, int from, int length) const
+{
+    const QPalette& pal = palette();
+    const QList<QGlyphRun> runs = layout.glyphRuns(from, length);
+    QPainterPath highlight;
+    for (const QGlyphRun& run : runs) {
+        const QList<QPointF> positions = run.positions();
+        if (positions.isEmpty())
+            continue;
+        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+        double left = positions.first().x();
+        double right = left;
+        for (qsizetype i = 0; i < positions.size(); ++i) {
+            const double x = positions[i].x();
+            const double advance = i < advances.size() ? advances[i].x() : 0;
+            left = std::min({left, x, x + advance});
+            right = std::max({right, x, x + advance});
+        }
+        const int row = std::max(0, static_cast<int>(std::floor((positions.first().y() - baseline_) / rowHeight_ + 0.5)));
+        highlight.addRect(QRectF(origin.x() + left, origin.y() + row * rowHeight_, right - left, rowHeight_));
+    }
+    highlight.setFillRule(Qt::WindingFill);
+    painter.fillPath(highlight, pal.brush(QPalette::Active, QPalette::Highlight));
+    layout.draw(&painter, origin);
+
+    painter.save();
+    painter.setClipPath(highlight, Qt::IntersectClip);
+    painter.setPen(pal.color(QPalette::Active, QPalette::HighlightedText));
+    for (const QGlyphRun& run : runs)
+        painter.drawGlyphRun(origin, run);
+    painter.restore();
+}
+
 void TextView::paintEvent(QPaintEvent* e)
 {
     QPainter painter(viewport());
@@ -796,9 +851,7 @@ void TextView::paintEvent(QPaintEvent* e)
     painter.setPen(pal.color(QPalette::Text));
 
     // The selection looks the same with and without the focus.
-    QTextCharFormat selectionFormat;
-    selectionFormat.setBackground(pal.brush(QPalette::Active, QPalette::Highlight));
-    selectionFormat.setForeground(pal.brush(QPalette::Active, QPalette::HighlightedText));
+    const QBrush highlight = pal.brush(QPalette::Active, QPalette::Highlight);
     const int selFrom = selStart();
     const int selTo = selFrom + selLength();
     const bool showCaret = hasFocus() && caretShown_;
@@ -814,21 +867,22 @@ void TextView::paintEvent(QPaintEvent* e)
         QTextLayout* layout = layoutFor(block);
         const QPointF origin(left + blockOriginX(block, layout), y);
 
-        QList<QTextLayout::FormatRange> selections;
-        if (selFrom < b.end && selTo > b.start) {
-            const int from = std::max(selFrom, b.start);
-            const int to = std::min(selTo, b.end);
-            selections.append({from - b.start, to - from, selectionFormat});
-        }
-        layout->draw(&painter, origin, selections, QRectF(e->rect()));
-
         // A selected line break shows as a narrow mark after the line.
         if (b.lastOfLine && b.line + 1 < lineCount() && selFrom <= b.end && selTo > b.end) {
-            const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+            const int lastRow = layout->lineCount() - 1;
+            const QTextLine last = layout->lineAt(lastRow);
             const double markWidth = std::max(2.0, charWidth_ / 2);
             const double end = origin.x() + last.cursorToX(b.end - b.start);
             const double edge = rtl_ ? end - markWidth : end;
-            painter.fillRect(QRectF(edge, origin.y() + last.y(), markWidth, rowHeight_), selectionFormat.background());
+            painter.fillRect(QRectF(edge, origin.y() + lastRow * rowHeight_, markWidth, rowHeight_),
+                             highlight);
+        }
+        if (selFrom < b.end && selTo > b.start) {
+            const int from = std::max(selFrom, b.start);
+            const int to = std::min(selTo, b.end);
+            drawSelection(painter, *layout, origin, from - b.start, to - from);
+        } else {
+            layout->draw(&painter, origin, {}, QRectF(e->rect()));
         }
         if (block == caretBlock)
             layout->drawCursor(&painter, origin, std::clamp(caret_ - b.start, 0, b.end - b.start), 1);

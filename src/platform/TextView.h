@@ -32,6 +32,7 @@
 
 class QKeyEvent;
 class QMouseEvent;
+class QPainter;
 class QTextLayout;
 
 namespace zelmora {
@@ -70,6 +71,11 @@ public:
     void copy();
 
     int lineCount() const;
+    // The display row at the top (the vertical scroll position), and a
+    // scroll that puts row there (clamped): unlike firstVisibleLine, also
+    // exact inside a line cut into several display blocks.
+    int topRow() const;
+    void setTopRow(int row);
     int firstVisibleLine() const;
     void lineScroll(int lines);
     // pos < 0: the line of the selection start.
@@ -138,6 +144,7 @@ private:
     double blockOriginX(int block, const QTextLayout* layout) const;
     int positionInRow(RowPos row, double x) const;
     double caretX(int pos) const;
+    void drawSelection(QPainter& painter, const QTextLayout& layout, QPointF origin, int from, int length) const;
 
     void updateMetrics();
     void relayout();
@@ -167,6 +174,7 @@ private:
     double desiredX_ = -1;
     double charWidth_ = 8;
     int rowHeight_ = 16;
+    double baseline_ = 12;   // from the top of a row: the same in every row, whatever fonts it uses
     int wheelRemainder_ = 0;
     double lastWrapWidth_ = 0;
     mutable double measuredWidth_ = 0;

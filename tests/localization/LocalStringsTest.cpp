@@ -49,6 +49,8 @@ const LookupCase LookupCases[] = {
      u"الملف كبير جدا.| سيتم عرض جزءا منه فقط ؛  ومع ذلك يمكن تحويل وحفظ الملف بالكامل."},
     {504, u"Cannot save the file", u"تعذر حفظ الملف"},
     {505, u"Cannot open the file", u"تعذر فتح الملف"},
+    {512, u"It is a folder.", u"إنه مجلد."},
+    {519, u"The file being converted cannot be read.", u"تعذرت قراءة الملف الجاري تحويله."},
     {1000, nullptr, nullptr},
 };
 

@@ -3,6 +3,7 @@
 #include "ApplicationTitle.h"
 #include "CommonDialogs.h"
 #include "FindDialog.h"
+#include "StatusBarPanel.h"
 #include "Tag.h"
 #include "TempDir.h"
 #include "TextView.h"
@@ -77,8 +78,8 @@ TEST(MainWindowStartUp, ComponentsAndStateAsDesigned)
     EXPECT_EQ(w.font().pointSize(), 8);
 
     EXPECT_TRUE(w.StatusBar1->isHidden());
-    EXPECT_EQ(w.StatusPanel(0)->width(), 100);
-    EXPECT_EQ(w.StatusPanel(1)->width(), 50);
+    EXPECT_EQ(w.StatusPanel(0)->panelWidth(), 100);
+    EXPECT_EQ(w.StatusPanel(1)->panelWidth(), 50);
 
     EXPECT_EQ(w.cmpCodePage->currentIndex(), -1);
     QStringList names;
@@ -171,6 +172,17 @@ TEST(MainWindowStartUp, TheViewShowsArabicLettersInTheFontItAsksFor)
         }
         EXPECT_GE(glyphs, 11);
     }
+
+    // Arabic in the view comes from the face chosen for it, not from a chance fallback.
+    QTextLayout layout(QString::fromUtf16(u"abc التصديق"), w.txt->font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList faces;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        faces << run.rawFont().familyName();
+    faces.sort();
+    EXPECT_EQ(faces, QStringList({"Liberation Mono", "Noto Naskh Arabic UI"}));
 }
 
 TEST_F(MainWindowTest, CtrlOShowsTheOpenDialogAndOpensTheChosenFile)
@@ -261,6 +273,73 @@ TEST_F(MainWindowTest, WordWrapTurnsGotoAndTheStatusBarOff)
     EXPECT_TRUE(w().mnuGoto->isEnabled());
 }
 
+TEST_F(MainWindowTest, TheStatusBarNeverWidensTheWindow)
+{
+    // The panels ask for the whole outer width, more than the client area has.
+    for (int width : {731, 400}) {
+        SCOPED_TRACE(width);
+        w().resize(width, w().height());
+        QApplication::processEvents();
+        const QSize size = w().size();
+        w().mnuStatusBar->trigger();
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(w().size(), size);
+        EXPECT_EQ(w().StatusPanel(0)->panelWidth(), w().frameGeometry().width() / 4 * 3);
+        EXPECT_LE(w().StatusPanel(0)->width() + w().StatusPanel(1)->width(), w().StatusBar1->width());
+        w().mnuStatusBar->trigger();
+    }
+}
+
+TEST_F(MainWindowTest, TheMenuBarIsReachedFromTheKeyboard)
+{
+    const auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    // Keys go to the open menu, else to the control with the focus.
+    const auto key = [](Qt::Key k) {
+        QWidget* target = QApplication::activePopupWidget();
+        QTest::keyClick(target ? target : QApplication::focusWidget(), k);
+    };
+    const auto leave = [&] {
+        for (int i = 0; i < 3 && (openMenu() || QApplication::focusWidget() == w().MainMenu1); ++i)
+            key(Qt::Key_Escape);
+    };
+
+    // A lone Alt, pressed and released, selects the bar (the style may open
+    // the first menu or only mark it); the arrows walk on.
+    QTest::keyPress(w().txt, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(w().txt, Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_EQ(w().MainMenu1->activeAction(), w().mnuFile->menuAction());
+    key(Qt::Key_Right);
+    EXPECT_EQ(w().MainMenu1->activeAction(), w().mnuEdit->menuAction());
+    leave();
+    w().txt->setFocus();
+    EXPECT_EQ(w().MainMenu1->activeAction(), nullptr);
+
+    // An Alt that was part of a combination does nothing.
+    QTest::keyPress(w().txt, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyClick(w().txt, Qt::Key_X, Qt::AltModifier);
+    QTest::keyRelease(w().txt, Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_EQ(w().MainMenu1->activeAction(), nullptr);
+    EXPECT_EQ(openMenu(), nullptr);
+
+    // Keyboard only: F10, down to Save As..., Enter.
+    int asked = 0;
+    DialogResponder responder;
+    responder.saveFile = [&](const FileDialogRequest&) -> std::optional<QString> {
+        ++asked;
+        return std::nullopt;
+    };
+    ScopedDialogResponder scope(responder);
+    QTest::keyClick(w().txt, Qt::Key_F10);
+    ASSERT_EQ(openMenu(), w().mnuFile);
+    QTest::keyClick(openMenu(), Qt::Key_Down);
+    QTest::keyClick(openMenu(), Qt::Key_Down);
+    EXPECT_EQ(w().mnuFile->activeAction(), w().mnuSaveAs);
+    QTest::keyClick(openMenu(), Qt::Key_Return);
+    EXPECT_EQ(asked, 1);
+    leave();
+}
+
 TEST_F(MainWindowTest, ExitClosesTheWindowLikeTheCloseBox)
 {
     int closeEvents = 0;
@@ -311,6 +390,8 @@ TEST_F(MainWindowTest, DroppingFilesOpensTheFirst)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w(), &drop);
+    EXPECT_TRUE(w().FFileName.isEmpty()) << "opened once the drop event has returned";
+    QApplication::processEvents();
     EXPECT_EQ(w().FFileName, Path(dir / "one.txt"));
     EXPECT_EQ(w().windowTitle(), QStringLiteral("Zelmora - ") + Path(dir / "one.txt"));
 }

@@ -4,6 +4,7 @@
 #include "DocumentWindow.h"
 
 #include "CommonDialogs.h"
+#include "LocalFileName.h"
 #include "MsgFlags.h"
 #include "uFileRourtin.h"
 #include "uLocal_Zelmora.h"
@@ -13,6 +14,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QUrl>
+#include <QWindow>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,6 +117,22 @@ TEST_F(OpenDocumentTest, ASwitchKeepsTheFirstVisibleLineAndTheSelection)
     EXPECT_EQ(w.txt->selLength(), 9);
     EXPECT_EQ(w.txt->selText(), QStringLiteral("ne 160 ") + Kitab.left(2));
     EXPECT_TRUE(w.txt->hasFocus());
+}
+
+TEST_F(OpenDocumentTest, ASwitchKeepsTheRowOfALineLongerThanTheViewsBlocks)
+{
+    // A file without line breaks: one line of many display rows.
+    w.OpenFile(Write("one line.dbf", Repeat({0xF4, 0xE0, 0xAB, 0xAC, ' '}, 200000)));
+    ASSERT_EQ(w.txt->lineCount(), 1);
+    for (bool wrap : {false, true}) {
+        SCOPED_TRACE(wrap);
+        w.SetWordWrap(wrap);
+        w.txt->setTopRow(60);
+        ASSERT_EQ(w.txt->topRow(), 60);
+        Pick(wrap ? SAKHR : NAFITHA);
+        EXPECT_EQ(w.txt->topRow(), 60);
+        EXPECT_EQ(w.txt->selStart(), 0) << "the caret stays where it was, off screen";
+    }
 }
 
 TEST_F(OpenDocumentTest, APickWithNoFileOpenChangesTheTableForTheNextFile)
@@ -249,17 +267,95 @@ TEST_F(OpenDocumentTest, AFileThatCannotBeReadIsReportedAndLeavesTheViewEmpty)
     ASSERT_TRUE(holder.IsOpen());
     const QString readable = Write("readable.txt", {'t', 'e', 'x', 't'});
 
-    for (const QString& name : {fifo, locked, QStringLiteral("/dev/zero")}) {
-        SCOPED_TRACE(name.toStdString());
+    const struct {
+        QString name;
+        const char* reason;
+    } cases[] = {
+        {fifo, "It is not a regular file (a device or a pipe)."},
+        {locked, "It is in use by another program."},
+        {QStringLiteral("/dev/zero"), "It is not a regular file (a device or a pipe)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
         w.OpenFile(readable);
         messages.Shown.clear();
-        w.OpenFile(name);
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("Zelmora - ") + name);
+        w.OpenFile(c.name);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Zelmora - ") + c.name);
         EXPECT_TRUE(w.txt->text().isEmpty());
         ASSERT_EQ(messages.Shown.size(), 1u);
-        EXPECT_EQ(messages.Shown[0].Text, QStringLiteral("Cannot open the file:| \"") + name + u'"');
+        EXPECT_EQ(messages.Shown[0].Text,
+                  QStringLiteral("Cannot open the file:| \"") + c.name + QStringLiteral("\"\n ") + c.reason);
         EXPECT_EQ(messages.Shown[0].Flags & MB_ICONINFORMATION, MB_ICONINFORMATION);
     }
+}
+
+TEST_F(OpenDocumentTest, AReadErrorPartWayIsReportedAndShowsNoPartOfTheFile)
+{
+    const QString name = Write("long.txt", Repeat(KitabNafitha, 3 * size_t(Chunk)));
+    SetFileFaultsForTesting({0, 0, 0, EIO, std::uint64_t(Chunk) + 100});
+    w.OpenFile(name);
+    SetFileFaultsForTesting({});
+    EXPECT_TRUE(w.txt->text().isEmpty());
+    ASSERT_EQ(messages.Shown.size(), 1u);
+    EXPECT_EQ(messages.Shown[0].Text,
+              QStringLiteral("Cannot open the file:| \"") + name + QStringLiteral("\"\n It could not be read to its end."));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(OpenDocumentTest, AFolderIsNotOpenedAndTheCurrentFileStays)
+{
+    const QString name = Write("kitab.txt", KitabNafitha);
+    w.OpenFile(name);
+    const QString folder = Path(dir.path());
+    const QString expected = QStringLiteral("Cannot open the file:| \"") + folder + QStringLiteral("\"\n It is a folder.");
+
+    w.OpenFile(folder);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(folder)});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &enter);
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &drop);
+    QApplication::processEvents();
+
+    ASSERT_EQ(messages.Shown.size(), 2u);
+    for (const ShownMessage& m : messages.Shown)
+        EXPECT_EQ(m.Text, expected);
+    EXPECT_EQ(w.FFileName, name);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Zelmora - ") + name);
+    EXPECT_EQ(w.txt->text(), QStringLiteral("ôà«¬"));
+}
+
+TEST_F(OpenDocumentTest, ANameThatIsNotUtf8IsOpenedAndSavedByItsBytes)
+{
+    // "عربي.txt" in Windows-1256 bytes, as an old archive holds it.
+    const std::string bytes = "\xDA\xD1\xC8\xED.txt";
+    WriteBytes(dir / bytes, KitabNafitha);
+    const QString name = DecodeFileName(QByteArray::fromStdString((dir / bytes).string()));
+    Pick(NAFITHA);
+    w.OpenFile(name);
+    EXPECT_TRUE(messages.Shown.empty());
+    EXPECT_EQ(w.txt->text(), Kitab);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Zelmora - ") + Path(dir.path()) + QString::fromUtf16(u"/عربي.txt"));
+
+    DialogResponder responder;
+    QString proposed;
+    responder.saveFile = [&](const FileDialogRequest& request) -> std::optional<QString> {
+        proposed = request.fileName;
+        return request.fileName;
+    };
+    const ScopedDialogResponder scope(responder);
+    w.mnuSaveAs->trigger();
+    EXPECT_TRUE(messages.Shown.empty());
+    EXPECT_EQ(ReadBytes(dir / ("w_" + bytes)), (std::vector<std::uint8_t>{0xDF, 0xCA, 0xC7, 0xC8}));
+}
+
+TEST_F(OpenDocumentTest, ACaptionKeepsTheMarkerLikeTextOfAName)
+{
+    std::filesystem::create_directory(dir / "drafts [*]");
+    const QString name = Write("drafts [*]/a.txt", {'a'});
+    w.OpenFile(name);
+    EXPECT_EQ(w.windowHandle()->title(), QStringLiteral("Zelmora - ") + name);
 }
 
 TEST_F(OpenDocumentTest, TheOpenDialogKeepsItsLastNameAndOpensTheChosenFile)
@@ -296,6 +392,7 @@ TEST_F(OpenDocumentTest, ADropOfThreeFilesShowsTheFirst)
     QApplication::sendEvent(&w, &enter);
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w, &drop);
+    QApplication::processEvents();
     EXPECT_EQ(w.FFileName, one);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Zelmora - ") + one);
     EXPECT_EQ(w.txt->text(), Kitab);

@@ -53,7 +53,10 @@ protected:
         return asked;
     }
 
-    QString CannotSave(const QString& dest) const { return QStringLiteral("Cannot save the file:| \"") + dest + u'"'; }
+    static QString CannotSave(const QString& dest, const char* reason)
+    {
+        return QStringLiteral("Cannot save the file:| \"") + dest + QStringLiteral("\"\n ") + QString::fromUtf8(reason);
+    }
 };
 
 TEST_F(SaveAsTest, TheCopyIsConvertedWithTheCurrentCodePage)
@@ -109,7 +112,7 @@ TEST_F(SaveAsTest, TheCurrentFileItselfOrALinkToItIsNeverWritten)
         EXPECT_EQ(ReadBytes(dir / "kitab.txt"), KitabNafitha);
         EXPECT_EQ(EntriesIn(dir.path()), before);
         ASSERT_EQ(messages.Shown.size(), 1u);
-        EXPECT_EQ(messages.Shown[0].Text, CannotSave(dest));
+        EXPECT_EQ(messages.Shown[0].Text, CannotSave(dest, "It is the file being converted."));
         EXPECT_EQ(messages.Shown[0].Caption, QStringLiteral("Warning"));
         EXPECT_EQ(messages.Shown[0].Flags & (MB_ICONWARNING | MB_RTLREADING), MB_ICONWARNING);
     }
@@ -130,11 +133,14 @@ TEST_F(SaveAsTest, ADestinationThatCannotBeWrittenIsReportedAndLeftAsItWas)
         const char* name;
         FileFaults faults;
         bool destExisted;
+        const char* reason;
     };
     const Case cases[] = {
-        {"refused create", {EACCES, 0, 0}, false},
-        {"full disk", {0, ENOSPC, 30000}, false},
-        {"full disk over an old copy", {0, ENOSPC, 30000}, true},
+        {"refused create", {EACCES, 0, 0}, false, "You do not have permission for it."},
+        {"read-only disk", {EROFS, 0, 0}, false, "The disk is read-only."},
+        {"name too long", {ENAMETOOLONG, 0, 0}, false, "The name is too long."},
+        {"full disk", {0, ENOSPC, 30000}, false, "There is no space left on the disk."},
+        {"full disk over an old copy", {0, ENOSPC, 30000}, true, "There is no space left on the disk."},
     };
     const QString source = Write("long.txt", Repeat(KitabNafitha, 3 * 20480 + 7));
     const QString dest = Path(dir / "w_long.txt");
@@ -156,9 +162,15 @@ TEST_F(SaveAsTest, ADestinationThatCannotBeWrittenIsReportedAndLeftAsItWas)
             EXPECT_EQ(ReadBytes(dir / "w_long.txt"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
         }
         ASSERT_EQ(messages.Shown.size(), 1u);
-        EXPECT_EQ(messages.Shown[0].Text, CannotSave(dest));
+        EXPECT_EQ(messages.Shown[0].Text, CannotSave(dest, c.reason));
         EXPECT_FALSE(messages.Shown[0].HourGlass);
     }
+
+    // A folder picked as the destination.
+    messages.Shown.clear();
+    SaveAs(Path(dir.path()));
+    ASSERT_EQ(messages.Shown.size(), 1u);
+    EXPECT_EQ(messages.Shown[0].Text, CannotSave(Path(dir.path()), "It is a folder."));
 }
 
 TEST_F(SaveAsTest, ACurrentFileThatIsGoneOrCannotBeReadIsReported)
@@ -177,7 +189,7 @@ TEST_F(SaveAsTest, ACurrentFileThatIsGoneOrCannotBeReadIsReported)
 
     ASSERT_EQ(messages.Shown.size(), 2u);
     for (const ShownMessage& m : messages.Shown)
-        EXPECT_EQ(m.Text, CannotSave(dest));
+        EXPECT_EQ(m.Text, CannotSave(dest, "The file being converted cannot be read."));
     EXPECT_EQ(EntriesIn(dir.path()), std::set<std::string>{"locked.txt"});
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QImage>
 
 namespace zelmora {
 namespace {
@@ -201,6 +202,32 @@ TEST_F(MsgBoxCalls, AMessageShownInsideAnotherGivesTheCurrentWindowBack)
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(currentAfterInner, outer);
     EXPECT_EQ(frmMsg, nullptr);
+}
+
+TEST_F(MsgBoxCalls, AMessageShownInsideAnotherLeavesTheOuterTextAsItWas)
+{
+    QImage before, after;
+    QString headingAfter, detailAfter;
+    int shown = 0;
+    // The message area, between the title band and the buttons.
+    const auto message = [](TfrmMsg& form) {
+        return form.grab(QRect(0, 30, form.width(), form.ButtonRow().front()->y() - 35)).toImage();
+    };
+    const testing::ScopedShowHook hook([&](TfrmMsg& form) {
+        if (shown++ == 0) {
+            before = message(form);
+            MsgWarning(QStringLiteral("Inner heading|inner detail"));
+            headingAfter = MsgHeading;
+            detailAfter = MsgDetail;
+            after = message(form);
+        }
+        form.close();
+    });
+    MsgInfo(QStringLiteral("Outer|outer detail"));
+    ASSERT_EQ(shown, 2);
+    EXPECT_EQ(headingAfter, QStringLiteral("Outer"));
+    EXPECT_EQ(detailAfter, QStringLiteral("outer detail"));
+    EXPECT_TRUE(after == before) << "the outer window draws its own text again";
 }
 
 TEST_F(MsgBoxCalls, AFailureReturnsZeroAndLeavesThePositionAlone)

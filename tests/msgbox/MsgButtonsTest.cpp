@@ -103,6 +103,48 @@ INSTANTIATE_TEST_SUITE_P(
         // Unknown bits are ignored.
         FlagCase{0x0F000008u, {"btOk"}, {Ok}, nullptr, 1}));
 
+// The default-button frame and the focus mark the button that Enter chooses,
+// and follow the selection; a selection past the row marks none.
+TEST(MsgWindow, TheMarkedButtonIsTheOneEnterChooses)
+{
+    struct Case {
+        std::uint32_t flags;
+        const char* marked;        // nullptr: none
+        const char* afterRight;
+    };
+    const Case cases[] = {
+        {0x3, "btYes", "btNo"},
+        {0x103, "btNo", "btCancel"},
+        {0x203, "btCancel", "btYes"},
+        {0x303, nullptr, "btYes"},
+        {0x80303, nullptr, "btYes"},
+        {0x301, nullptr, "btOk"},
+    };
+    const auto marked = [](TfrmMsg& form) {
+        QStringList defaults;
+        for (QPushButton* b : VisibleButtons(form))
+            if (b->isDefault())
+                defaults << b->objectName();
+        auto* focused = qobject_cast<QPushButton*>(form.focusWidget());
+        if (focused && !defaults.contains(focused->objectName()))
+            defaults << QStringLiteral("focus:") + focused->objectName();
+        return defaults;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        QStringList before, after;
+        RunWith(
+            [&](TfrmMsg& form) {
+                before = marked(form);
+                PressKey(form, Qt::Key_Right);
+                after = marked(form);
+            },
+            [&] { return MsgBox(nullptr, QStringLiteral("Text"), QStringLiteral("Caption"), c.flags); });
+        EXPECT_EQ(before, c.marked ? QStringList{QString::fromLatin1(c.marked)} : QStringList{});
+        EXPECT_EQ(after, QStringList{QString::fromLatin1(c.afterRight)});
+    }
+}
+
 TEST(MsgWindow, YesNoCancelCaptionsReplaceTheStandardOnes)
 {
     struct Case {

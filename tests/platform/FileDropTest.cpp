@@ -1,4 +1,5 @@
 #include "FileDrop.h"
+#include "LocalFileName.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,31 @@ TEST(FileDrop, ADropHandsOverTheLocalFilesInOrder)
     files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/one.txt")), QUrl(QStringLiteral("https://example.org/x.txt")),
                    QUrl::fromLocalFile(QStringLiteral("/tmp/two words.txt")), QUrl::fromLocalFile(QStringLiteral("/tmp/three.txt"))});
     EXPECT_TRUE(DragAndDrop(window, files));
+    EXPECT_TRUE(drops.empty()) << "the handler runs after the drop event has returned";
+    QApplication::processEvents();
     ASSERT_EQ(drops.size(), 1);
     EXPECT_EQ(drops[0], QStringList({QStringLiteral("/tmp/one.txt"), QStringLiteral("/tmp/two words.txt"),
                                      QStringLiteral("/tmp/three.txt")}));
+}
+
+TEST(FileDrop, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    QWidget window;
+    QStringList dropped;
+    FileDropTarget target(&window, [&](const QStringList& files) { dropped = files; });
+    target.setAccepting(true);
+    QMimeData files;
+    // "/tmp/عربي.txt" in Windows-1256 bytes, and one in UTF-8.
+    files.setUrls({QUrl::fromEncoded("file:///tmp/%DA%D1%C8%ED.txt"),
+                   QUrl::fromEncoded("file:///tmp/%D8%B9%D8%B1%D8%A8%D9%8A.txt"),
+                   QUrl::fromEncoded("file://server/share/a%20b.txt")});
+    EXPECT_TRUE(DragAndDrop(window, files));
+    QApplication::processEvents();
+    ASSERT_EQ(dropped.size(), 3);
+    EXPECT_EQ(dropped[2], QStringLiteral("//server/share/a b.txt"));
+    EXPECT_EQ(EncodeFileName(dropped[0]), QByteArray("/tmp/\xDA\xD1\xC8\xED.txt"));
+    EXPECT_EQ(DisplayFileName(dropped[0]), QString::fromUtf16(u"/tmp/عربي.txt"));
+    EXPECT_EQ(dropped[1], QString::fromUtf16(u"/tmp/عربي.txt"));
 }
 
 TEST(FileDrop, RefusesOtherContentAndEverythingWhileNotAccepting)
@@ -60,6 +83,7 @@ TEST(FileDrop, RefusesOtherContentAndEverythingWhileNotAccepting)
     target.setAccepting(false);
     EXPECT_FALSE(window.acceptDrops());
     EXPECT_FALSE(DragAndDrop(window, local));
+    QApplication::processEvents();
     EXPECT_EQ(drops, 0);
 }
 

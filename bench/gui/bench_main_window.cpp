@@ -1,6 +1,7 @@
 // Times the real main window on the offscreen platform: opening an 8 MiB
 // file until its text is painted (80-character lines, and one single line),
-// a code page switch on it, and "Save As..." of a large file, set against
+// a code page switch on it, a switch of the interface to Arabic with it
+// loaded, and "Save As..." of a large file, set against
 // zelmora-convert on the same file. Each measurement runs in a process of
 // its own so that its peak memory (the child's maximum resident size) is
 // its own.
@@ -12,6 +13,7 @@
 // at the end.
 
 #include "CommonDialogs.h"
+#include "SettingsFile.h"
 #include "TextView.h"
 #include "fMain.h"
 #include "fMsg.h"
@@ -163,7 +165,12 @@ int ChildView(const char* file)
         window.Pick(1);
         window.Paint();
     });
-    std::printf("open %.6f\nswitch %.6f\nchars %lld\n", open, pick, static_cast<long long>(window.w.txt->text().size()));
+    const double language = Seconds([&] {
+        window.w.mnuArabic->trigger();
+        window.Paint();
+    });
+    std::printf("open %.6f\nswitch %.6f\nlanguage %.6f\nchars %lld\n", open, pick, language,
+                static_cast<long long>(window.w.txt->text().size()));
     return 0;
 }
 
@@ -254,6 +261,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // The windows never read or write a Setting.ini of the person running it.
+    if (argc >= 3)
+        zelmora::SetSettingsFileForTesting(std::string(argv[2]) + ".no-Setting.ini");
     if (argc >= 3 && std::strcmp(argv[1], "--child-view") == 0) {
         QApplication app(argc, argv);
         return ChildView(argv[2]);
@@ -290,7 +300,7 @@ int main(int argc, char** argv)
     for (const bool lines : {true, false}) {
         const fs::path file = work / (lines ? "lines.txt" : "single.txt");
         WriteFile(file, MakeText(ViewFileSize, lines, 1));
-        double open = 1e9, pick = 1e9, peak = 0;
+        double open = 1e9, pick = 1e9, language = 1e9, peak = 0;
         for (int round = 0; round < Rounds; ++round) {
             const ChildResult r = RunChild({self, "--child-view", file.string()});
             if (!r.ok || r.values.at("chars") != double(ViewFileSize)) {
@@ -300,6 +310,7 @@ int main(int argc, char** argv)
             }
             open = std::min(open, r.values.at("open"));
             pick = std::min(pick, r.values.at("switch"));
+            language = std::min(language, r.values.at("language"));
             peak = std::max(peak, r.peakMiB);
         }
         const char* shape = lines ? "80-char lines" : "one line";
@@ -307,6 +318,8 @@ int main(int argc, char** argv)
                     open, peak, Verdict(open < ViewGoal));
         std::printf("%-40s %7.3f s %11s  %s\n", (std::string("switch to NAFITHA, ") + shape).c_str(), pick, "",
                     Verdict(pick < ViewGoal));
+        std::printf("%-40s %7.3f s %11s  %s\n", (std::string("switch to Arabic, ") + shape).c_str(), language, "",
+                    Verdict(language < ViewGoal));
         fs::remove(file);
     }
 

@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
 
 #include "Components.h"
+#include "Mirroring.h"
 #include "Tag.h"
 
 namespace zelmora {
@@ -24,6 +26,7 @@ struct Entry {
 };
 
 constexpr std::int32_t ApplicationNameId = 101;
+constexpr std::int32_t RightToLeftId = 102;
 constexpr std::int32_t MainFormCaptionId = 120;
 constexpr std::int32_t AboutId = 20601;
 
@@ -162,6 +165,36 @@ void TranslateForm(QWidget* form)
             label->setText(TranslatedText(label, label->text()));
         } else if (auto* button = qobject_cast<QAbstractButton*>(component)) {
             button->setText(TranslatedText(button, button->text()));
+        }
+    }
+}
+
+void LocalizeForm(QWidget* form)
+{
+    if (!form)
+        return;
+    FlipChildren(form, true);
+    MirrorAnchors(form);
+    QString direction;
+    GetLocalString(RightToLeftId, direction);
+    const Qt::LayoutDirection layout = direction == u"1" ? Qt::RightToLeft : Qt::LeftToRight;
+    if (layout == Qt::RightToLeft)
+        TranslateForm(form);
+    form->setLayoutDirection(layout);
+    // Menus are windows of their own and take no direction from their owner.
+    for (QMenu* menu : form->findChildren<QMenu*>())
+        menu->setLayoutDirection(layout);
+    if (layout == Qt::LeftToRight)
+        TranslateForm(form);
+}
+
+void LocalizeForms()
+{
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (const char* name : {"frmMain", "frmGoTo", "frmAbout"}) {
+        for (QWidget* window : windows) {
+            if (window->objectName() == QLatin1String(name))
+                LocalizeForm(window);
         }
     }
 }

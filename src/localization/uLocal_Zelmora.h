@@ -45,4 +45,14 @@ void LoadArabicStrings();
 // reading direction.
 void TranslateForm(QWidget* form);
 
+// Mirrors the layout of a window once more (every call mirrors it again), sets
+// its reading direction from the table (id 102: "1" right to left) and
+// translates it. The window's menus take its reading direction too.
+void LocalizeForm(QWidget* form);
+
+// LocalizeForm on the main window, the go-to dialog and the About box, in that
+// order (the windows named "frmMain", "frmGoTo" and "frmAbout"); a window that
+// does not exist is skipped.
+void LocalizeForms();
+
 } // namespace zelmora

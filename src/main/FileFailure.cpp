@@ -1,6 +1,7 @@
 #include "FileFailure.h"
 
 #include "uLocal_Zelmora.h"
+#include "uMsgBox.h"
 
 #include <cerrno>
 #include <cstring>
@@ -46,7 +47,7 @@ QString FileMessage(int id, const QString& name, const QString& reason)
 {
     QString text;
     GetLocalString(id, text);
-    text += QStringLiteral(":| \"") + name + u'"';
+    text += QStringLiteral(":| \"") + MessageFileName(name) + u'"';
     if (!reason.isEmpty())
         text += QStringLiteral("\n ") + reason;
     return text;

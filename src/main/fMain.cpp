@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QRect>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -28,7 +29,10 @@
 #include "LocalFileName.h"
 #include "MenuBarKeys.h"
 #include "MenuShortcuts.h"
+#include "ProcessMessages.h"
 #include "SearchText.h"
+#include "SettingsFile.h"
+#include "SettingsText.h"
 #include "StatusBarPanel.h"
 #include "Tag.h"
 #include "TextView.h"
@@ -36,12 +40,16 @@
 #include "uFileRourtin.h"
 #include "uLocal_Zelmora.h"
 #include "uMsgBox.h"
+#include "WindowPlacement.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace zelmora {
 
@@ -65,6 +73,11 @@ constexpr int ColumnWordId = 10202;
 // Save As reads and writes the file in blocks of this size: the bytes are
 // those of a chunk-by-chunk copy, at several times fewer system calls.
 constexpr std::size_t SaveBlockSize = 128 * 1024;
+
+// The text view's font character set; Qt fonts have none, so the window keeps
+// it for the settings file. 178 is Arabic.
+constexpr const char* FontCharSetProperty = "zelmora.fontCharSet";
+constexpr int DesignCharSet = 178;
 
 constexpr int MsgFileTooLargeId = 501;
 constexpr int MsgCannotfindId = 502;
@@ -220,6 +233,7 @@ void TfrmMain::CreateComponents()
                           QStringLiteral("DejaVu Sans Mono")});
     viewFont.setPointSize(11);
     txt->setFont(viewFont);
+    txt->setProperty(FontCharSetProperty, DesignCharSet);
 
     auto* clientLayout = new QVBoxLayout(client);
     clientLayout->setContentsMargins(0, 0, 0, 0);
@@ -404,9 +418,26 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void TfrmMain::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    FitPendingOuterSize();
+}
+
+// The window system frames the window after it is first shown: the stored
+// outer size is then made the outer size again, once.
+void TfrmMain::FitPendingOuterSize()
+{
+    if (!pendingOuterSize_.isValid())
+        return;
+    if (const QSize frame = frameGeometry().size() - size(); !frame.isNull())
+        resize(std::exchange(pendingOuterSize_, QSize()) - frame);
+}
+
 void TfrmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    FitPendingOuterSize();
     RunReportingErrors([this] { FormResize(); });
 }
 
@@ -550,13 +581,24 @@ void TfrmMain::mnuStatusBarClick()
 
 void TfrmMain::mnuArabicClick()
 {
-    CurrentLanguage = 1;
-    ApplyLanguage();
+    ChooseLanguage(1);
 }
 
 void TfrmMain::mnuEnglishClick()
 {
-    CurrentLanguage = 0;
+    ChooseLanguage(0);
+}
+
+// Switching mirrors every window once more, so choosing the language already
+// in force would put the layout back to the designed one under a right-to-left
+// direction: that choice only keeps its check mark.
+void TfrmMain::ChooseLanguage(std::uint8_t Language)
+{
+    if (Language == appliedLanguage_) {
+        (Language == 1 ? mnuArabic : mnuEnglish)->setChecked(true);
+        return;
+    }
+    CurrentLanguage = Language;
     ApplyLanguage();
 }
 
@@ -703,12 +745,116 @@ void TfrmMain::SaveConvertedFile(const QString& Source, const QString& Dest)
     ShowWarning(FileMessage(MsgCannotSaveFileId, DisplayFileName(Dest), reason));
 }
 
+// Keys of the settings file, in the order it is written.
+namespace {
+constexpr std::u16string_view KeyPositionX = u"WindowPositionX";
+constexpr std::u16string_view KeyPositionY = u"WindowPositionY";
+constexpr std::u16string_view KeyWidth = u"WindowWidth";
+constexpr std::u16string_view KeyHeight = u"WindowHeight";
+constexpr std::u16string_view KeyLanguage = u"Language";
+constexpr std::u16string_view KeyStatusBar = u"StatusBar";
+constexpr std::u16string_view KeyWrap = u"Wrap";
+constexpr std::u16string_view KeyRightOrientation = u"RightOrientation";
+constexpr std::u16string_view KeyFontFaceName = u"FontFaceName";
+constexpr std::u16string_view KeyFontCharSet = u"FontCharSet";
+constexpr std::u16string_view KeyFontPointSize = u"FontPointSize";
+constexpr std::u16string_view KeyFontItalic = u"FontItalic";
+constexpr std::u16string_view KeyFontStrikeOut = u"FontStrikeOut";
+constexpr std::u16string_view KeyFontUnderline = u"FontUnderline";
+constexpr std::u16string_view KeyFontBold = u"FontBold";
+} // namespace
+
 void TfrmMain::LoadSettings()
 {
+    const std::optional<SettingsText> file = ReadSettingsFile(CurrentSettingsFile());
+    if (!file)
+        return;
+    const SettingsText& settings = *file;
+    const auto number = [&](std::u16string_view key, std::int32_t byDefault) {
+        return settings.Integer(key).value_or(byDefault);
+    };
+
+    PlaceWindow(QRect(number(KeyPositionX, 0), number(KeyPositionY, 0), number(KeyWidth, 400),
+                      number(KeyHeight, 400)));
+    if (number(KeyLanguage, 0) != 0)
+        ChooseLanguage(1);
+    else
+        CurrentLanguage = 0;
+    SetWordWrap(number(KeyWrap, 0) == 1);
+    ProcessMessages();
+
+    // Once set here, the view's direction no longer follows the window's.
+    const bool rightOrientation = number(KeyRightOrientation, 0) == 1;
+    if (rightOrientation && CurrentLanguage != 1)
+        txt->setRightToLeftReading(true);
+    else if (!rightOrientation && CurrentLanguage != 0)
+        txt->setRightToLeftReading(false);
+
+    StatusBar1->setVisible(number(KeyStatusBar, 0) == 1 && !FWordWrap);
+    mnuStatusBar->setChecked(!StatusBar1->isHidden());
+
+    QFont font = txt->font();
+    if (const auto face = settings.Value(KeyFontFaceName); face && !face->empty()) {
+        // The stored face first; the designed faces stay behind it for the
+        // letters it lacks.
+        const QString name = QString::fromStdU16String(*face);
+        QStringList families = font.families();
+        families.removeAll(name);
+        families.prepend(name);
+        font.setFamilies(families);
+        txt->setFont(font);
+    }
+    const std::u16string charSet = settings.Value(KeyFontCharSet).value_or(std::u16string());
+    const std::optional<std::int32_t> charSetNumber = ParseInteger(charSet);
+    if (!charSetNumber)
+        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromStdU16String(charSet)));
+    txt->setProperty(FontCharSetProperty, *charSetNumber & 0xFF);
+    // Qt refuses a size of 0 or less; the font then keeps its size.
+    if (const std::int32_t size = number(KeyFontPointSize, 8); size > 0)
+        font.setPointSize(size);
+    font.setItalic(number(KeyFontItalic, 0) == 1);
+    font.setStrikeOut(number(KeyFontStrikeOut, 0) == 1);
+    font.setUnderline(number(KeyFontUnderline, 0) == 1);
+    font.setBold(number(KeyFontBold, 0) == 1);
+    txt->setFont(font);
 }
 
 void TfrmMain::SaveSettings()
 {
+    const auto text = [](auto value) { return QString::number(value).toStdU16String(); };
+    const auto flag = [](bool on) { return std::u16string(on ? u"1" : u"0"); };
+    const QRect outer = frameGeometry();
+    const QFont font = txt->font();
+    const std::vector<std::pair<std::u16string, std::u16string>> entries{
+        {std::u16string(KeyPositionX), text(outer.x())},
+        {std::u16string(KeyPositionY), text(outer.y())},
+        {std::u16string(KeyWidth), text(outer.width())},
+        {std::u16string(KeyHeight), text(outer.height())},
+        {std::u16string(KeyLanguage), text(int(CurrentLanguage))},
+        {std::u16string(KeyStatusBar), flag(!StatusBar1->isHidden())},
+        {std::u16string(KeyWrap), flag(mnuWordWrap->isChecked())},
+        {std::u16string(KeyRightOrientation), flag(txt->rightToLeftReading())},
+        {std::u16string(KeyFontFaceName), font.family().toStdU16String()},
+        {std::u16string(KeyFontCharSet), text(txt->property(FontCharSetProperty).toInt())},
+        {std::u16string(KeyFontPointSize), text(font.pointSize())},
+        {std::u16string(KeyFontItalic), flag(font.italic())},
+        {std::u16string(KeyFontStrikeOut), flag(font.strikeOut())},
+        {std::u16string(KeyFontUnderline), flag(font.underline())},
+        {std::u16string(KeyFontBold), flag(font.bold())},
+    };
+    WriteSettingsFile(CurrentSettingsFile(), FormatSettings(entries));
+}
+
+// Places the window at a stored outer rectangle, kept where it can be seen
+// and used. Until the window system reports the frame, the frame's size is
+// not known: the size is then set again once it is (FitPendingOuterSize).
+void TfrmMain::PlaceWindow(const QRect& Outer)
+{
+    const QRect wanted = KeepOnScreen(Outer, ScreenWorkAreas());
+    const QSize frame = frameGeometry().size() - size();
+    move(wanted.topLeft());
+    resize(wanted.size() - frame);
+    pendingOuterSize_ = frame.isNull() ? wanted.size() : QSize();
 }
 
 void TfrmMain::UpdateCaretStatus()
@@ -753,6 +899,15 @@ void TfrmMain::ShowFileCaption()
 
 void TfrmMain::ApplyLanguage()
 {
+    // The windows are relaid out over an empty view, whatever the size of the
+    // text; the text comes back in one update, with the caret and the first
+    // line where they were.
+    const int start = txt->selStart();
+    const int length = txt->selLength();
+    const int firstLine = txt->firstVisibleLine();
+    QString text = txt->text();
+    txt->clear();
+
     if (CurrentLanguage == 1) {
         LoadArabicStrings();
         mnuArabic->setChecked(true);
@@ -760,10 +915,18 @@ void TfrmMain::ApplyLanguage()
         LoadEnglishStrings();
         mnuEnglish->setChecked(true);
     }
+    appliedLanguage_ = CurrentLanguage;
     GetLocalString(ApplicationNameId, FBaseCaption);
     SetApplicationTitle(FBaseCaption);
-    TranslateForm(this);
-    if (!FFileName.trimmed().isEmpty())
+    LocalizeForms();
+
+    txt->beginUpdate();
+    txt->setText(std::move(text));
+    txt->lineScroll(firstLine - txt->firstVisibleLine());
+    txt->setSelStart(start);
+    txt->setSelLength(length);
+    txt->endUpdate();
+    if (!IsBlank(FFileName))
         ShowFileCaption();
     txt->setFocus();
 }

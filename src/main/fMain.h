@@ -7,6 +7,7 @@
 #include "uCodePage.h"
 
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QMouseEvent;
+class QMoveEvent;
 class QResizeEvent;
 class QShowEvent;
 class QStatusBar;
@@ -136,9 +138,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void CreateComponents();
+    // Switches to Language unless it is the one in force.
+    void ChooseLanguage(std::uint8_t Language);
+    void PlaceWindow(const QRect& Outer);
+    void FitPendingOuterSize();
     // The caption with the current file's name.
     void ShowFileCaption();
     void CreateMenu();
@@ -151,6 +158,8 @@ private:
     StatusBarPanel* statusPanels_[2];
     FileDropTarget* dropTarget_;
     MenuShortcuts* shortcuts_;
+    std::uint8_t appliedLanguage_ = 0;  // the language the windows are laid out for
+    QSize pendingOuterSize_;            // an outer size to set once the frame is known
 };
 
 // The program's main window while it exists.

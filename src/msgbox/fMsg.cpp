@@ -478,7 +478,9 @@ void TfrmMsg::DrawTitleBar(QPainter& painter)
     font.setPointSize(11);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    QRect band = RectLTRB(10, 3, width() - 31, 20);
+    // The title ends before the close button, so that its picture (normal or
+    // highlighted) never covers the first letters of a right-aligned title.
+    QRect band = RectLTRB(10, 3, btClose->x() - 4, 20);
     DrawTextEx(painter, CaptionText, band, TextFormat());
 }
 

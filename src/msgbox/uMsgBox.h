@@ -35,4 +35,10 @@ int MsgInfoRtl(const QString& text);
 int MsgWarning(const QString& text);
 int MsgWarningRtl(const QString& text);
 
+// A file name as a message quotes it: kept in its own reading order inside a
+// message of either direction (wrapped in Unicode isolates: left to right for
+// a path, else by its first letter), and with every "&" doubled so that none
+// is taken for the mark of an underlined letter.
+QString MessageFileName(const QString& name);
+
 } // namespace zelmora

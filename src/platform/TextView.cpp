@@ -261,6 +261,12 @@ bool TextView::wordWrap() const
 
 void TextView::setRightToLeftReading(bool on)
 {
+    ownDirection_ = true;
+    applyReadingDirection(on);
+}
+
+void TextView::applyReadingDirection(bool on)
+{
     if (on == rtl_)
         return;
     rtl_ = on;
@@ -920,6 +926,8 @@ void TextView::changeEvent(QEvent* e)
         setTop(RowPos{topBlock, 0});
     } else if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) {
         requestUpdate();
+    } else if (e->type() == QEvent::LayoutDirectionChange && !ownDirection_) {
+        applyReadingDirection(layoutDirection() == Qt::RightToLeft);
     }
 }
 

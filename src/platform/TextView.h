@@ -85,6 +85,8 @@ public:
 
     void setWordWrap(bool on);
     bool wordWrap() const;
+    // The reading direction follows the window's layout direction until it
+    // is set here; from then on it stays as set.
     void setRightToLeftReading(bool on);
     bool rightToLeftReading() const;
 
@@ -146,6 +148,7 @@ private:
     double caretX(int pos) const;
     void drawSelection(QPainter& painter, const QTextLayout& layout, QPointF origin, int from, int length) const;
 
+    void applyReadingDirection(bool on);
     void updateMetrics();
     void relayout();
     void updateScrollRanges();
@@ -168,6 +171,7 @@ private:
     bool readOnly_ = true;
     bool wrap_ = false;
     bool rtl_ = false;
+    bool ownDirection_ = false;  // set by setRightToLeftReading, no longer following the window
     int updateLocks_ = 0;
     bool syncingScrollBar_ = false;
     bool dragging_ = false;

@@ -88,12 +88,12 @@ TEST_F(CaretStatusTest, ChangesOnlyOnKeyReleaseAndMouseActionsInTheView)
 
 TEST_F(CaretStatusTest, PanelsTakeThreeQuartersAndAQuarterOfTheOuterWidth)
 {
-    // Hidden, the bar cannot hold the window at any size.
-    w.mnuStatusBar->trigger();
+    // The panels ask for their widths with the bar shown, and the window keeps its size.
     w.resize(747 - (w.frameGeometry().width() - w.width()), w.height());
+    QCoreApplication::processEvents();
     ASSERT_EQ(w.frameGeometry().width(), 747);
-    EXPECT_EQ(w.StatusPanel(0)->width(), 558);
-    EXPECT_EQ(w.StatusPanel(1)->width(), 186);
+    EXPECT_EQ(w.StatusPanel(0)->panelWidth(), 558);
+    EXPECT_EQ(w.StatusPanel(1)->panelWidth(), 186);
 }
 
 TEST_F(CaretStatusTest, WordWrapHidesTheBarAndTurningItOffBringsBackTheBarAskedFor)

@@ -4,8 +4,10 @@
 // folder, and a record of every message window it shows.
 
 #include "fMain.h"
+#include "StatusBarPanel.h"
 
 #include "MsgTestSupport.h"
+#include "StatusBarPanel.h"
 #include "TempDir.h"
 #include "TextView.h"
 
@@ -58,6 +60,13 @@ private:
 inline QString Path(const std::filesystem::path& path)
 {
     return QString::fromStdString(path.string());
+}
+
+// A path as messages quote it: kept left to right inside a message of either
+// direction.
+inline QString Isolated(const QString& path)
+{
+    return QChar(0x2066) + path + QChar(0x2069);
 }
 
 // n bytes of the repeated pattern.

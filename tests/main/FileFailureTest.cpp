@@ -46,9 +46,11 @@ TEST(FileFailure, CommonCausesInOurWordsInBothLanguages)
 
 TEST(FileFailure, TheMessageHoldsTheHeadingTheNameAndTheReason)
 {
+    // The name keeps its left-to-right order in a right-to-left message (isolates).
+    const QString name = QChar(0x2066) + QStringLiteral("/a/b.txt") + QChar(0x2069);
     EXPECT_EQ(FileMessage(505, QStringLiteral("/a/b.txt"), QStringLiteral("It is a folder.")),
-              QStringLiteral("Cannot open the file:| \"/a/b.txt\"\n It is a folder."));
-    EXPECT_EQ(FileMessage(503, QStringLiteral("/a/b.txt")), QStringLiteral("Cannot find the file:| \"/a/b.txt\""));
+              QStringLiteral("Cannot open the file:| \"") + name + QStringLiteral("\"\n It is a folder."));
+    EXPECT_EQ(FileMessage(503, QStringLiteral("/a/b.txt")), QStringLiteral("Cannot find the file:| \"") + name + u'"');
 }
 
 TEST(CommandLine, TheFirstArgumentMadeAbsoluteWithItsBytesKept)

@@ -223,7 +223,7 @@ TEST_F(OpenDocumentTest, AMissingFileLeavesTheViewAndTheCaptionAsTheyWere)
     const QString gone = Path(dir / "gone.txt");
     w.OpenFile(gone);
     ASSERT_EQ(messages.Shown.size(), 1u);
-    EXPECT_EQ(messages.Shown[0].Text, QStringLiteral("Cannot find the file:| \"") + gone + u'"');
+    EXPECT_EQ(messages.Shown[0].Text, QStringLiteral("Cannot find the file:| \"") + Isolated(gone) + u'"');
     EXPECT_EQ(w.windowTitle(), caption);
     EXPECT_EQ(w.txt->text(), shown);
     messages.Shown.clear();
@@ -240,9 +240,9 @@ TEST_F(OpenDocumentTest, AMissingFileLeavesTheViewAndTheCaptionAsTheyWere)
     Pick(SAKHR);
     ASSERT_EQ(messages.Shown.size(), 2u);
     for (const ShownMessage& m : messages.Shown) {
-        EXPECT_EQ(m.Text, QStringLiteral("Cannot find the file:| \"") + name + u'"');
+        EXPECT_EQ(m.Text, QStringLiteral("Cannot find the file:| \"") + Isolated(name) + u'"');
         EXPECT_EQ(m.Heading, QStringLiteral("Cannot find the file:"));
-        EXPECT_EQ(m.Detail, QStringLiteral(" \"") + name + u'"');
+        EXPECT_EQ(m.Detail, QStringLiteral(" \"") + Isolated(name) + u'"');
         EXPECT_EQ(m.Flags & MB_ICONINFORMATION, MB_ICONINFORMATION);
         EXPECT_FALSE(m.HourGlass);
     }
@@ -284,7 +284,7 @@ TEST_F(OpenDocumentTest, AFileThatCannotBeReadIsReportedAndLeavesTheViewEmpty)
         EXPECT_TRUE(w.txt->text().isEmpty());
         ASSERT_EQ(messages.Shown.size(), 1u);
         EXPECT_EQ(messages.Shown[0].Text,
-                  QStringLiteral("Cannot open the file:| \"") + c.name + QStringLiteral("\"\n ") + c.reason);
+                  QStringLiteral("Cannot open the file:| \"") + Isolated(c.name) + QStringLiteral("\"\n ") + c.reason);
         EXPECT_EQ(messages.Shown[0].Flags & MB_ICONINFORMATION, MB_ICONINFORMATION);
     }
 }
@@ -298,7 +298,7 @@ TEST_F(OpenDocumentTest, AReadErrorPartWayIsReportedAndShowsNoPartOfTheFile)
     EXPECT_TRUE(w.txt->text().isEmpty());
     ASSERT_EQ(messages.Shown.size(), 1u);
     EXPECT_EQ(messages.Shown[0].Text,
-              QStringLiteral("Cannot open the file:| \"") + name + QStringLiteral("\"\n It could not be read to its end."));
+              QStringLiteral("Cannot open the file:| \"") + Isolated(name) + QStringLiteral("\"\n It could not be read to its end."));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -307,7 +307,7 @@ TEST_F(OpenDocumentTest, AFolderIsNotOpenedAndTheCurrentFileStays)
     const QString name = Write("kitab.txt", KitabNafitha);
     w.OpenFile(name);
     const QString folder = Path(dir.path());
-    const QString expected = QStringLiteral("Cannot open the file:| \"") + folder + QStringLiteral("\"\n It is a folder.");
+    const QString expected = QStringLiteral("Cannot open the file:| \"") + Isolated(folder) + QStringLiteral("\"\n It is a folder.");
 
     w.OpenFile(folder);
     QMimeData data;

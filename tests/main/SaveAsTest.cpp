@@ -55,7 +55,7 @@ protected:
 
     static QString CannotSave(const QString& dest, const char* reason)
     {
-        return QStringLiteral("Cannot save the file:| \"") + dest + QStringLiteral("\"\n ") + QString::fromUtf8(reason);
+        return QStringLiteral("Cannot save the file:| \"") + Isolated(dest) + QStringLiteral("\"\n ") + QString::fromUtf8(reason);
     }
 };
 

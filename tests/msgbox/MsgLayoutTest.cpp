@@ -25,6 +25,7 @@ struct Shot {
     std::vector<DrawnText> drawn; // the window's own text drawing, in order
     std::vector<QRect> buttons;   // left to right
     QFont messageFont;            // regular face, as the message is drawn
+    QRect close;                  // the title band's close button
 };
 
 Shot ShowAndLook(const QString& text, std::uint32_t flags, const QString& caption = QStringLiteral("Caption"))
@@ -36,6 +37,7 @@ Shot ShowAndLook(const QString& text, std::uint32_t flags, const QString& captio
             for (QPushButton* b : VisibleButtons(form))
                 shot.buttons.push_back(b->geometry());
             shot.messageFont = form.MessageFont();
+            shot.close = form.btClose->geometry();
             shot.messageFont.setBold(false);
             DrawTextRecorder recorder;
             form.grab();
@@ -105,7 +107,7 @@ TEST(MsgLayout, TitleIsDrawnWhiteInTheBand)
     const Shot shot = ShowAndLook(QStringLiteral("x"), 0, QStringLiteral("Warning"));
     const auto title = Find(shot, QStringLiteral("Warning"));
     ASSERT_TRUE(title);
-    EXPECT_EQ(title->rect, RectLTRB(10, 3, shot.size.width() - 31, 20));
+    EXPECT_EQ(title->rect, RectLTRB(10, 3, shot.close.left() - 4, 20));
     EXPECT_EQ(title->color, QColor(Qt::white));
     EXPECT_EQ(title->format, 0u);
 }
@@ -124,6 +126,36 @@ TEST(MsgLayout, RightToLeftBoxAlignsRightReadsRightToLeftInTheLargerFont)
     const auto title = Find(shot, QStringLiteral("تنبيه"));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->format, DT_RIGHT | DT_RTLREADING);
+    // The first letter of the title, at its right end, is clear of the close
+    // button and of its highlighted picture.
+    const QRect titleLine = title->layout.lines.at(0).rect;
+    EXPECT_LT(titleLine.left() + titleLine.width(), shot.close.left());
+}
+
+TEST(MsgLayout, AQuotedFileNameKeepsItsOrderAndItsAmpersands)
+{
+    struct Case {
+        QString name;
+        QString quoted;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/home/user/notes.txt"), QChar(0x2066) + QStringLiteral("/home/user/notes.txt") + QChar(0x2069)},
+        {QStringLiteral("R&D notes.txt"), QChar(0x2068) + QStringLiteral("R&&D notes.txt") + QChar(0x2069)},
+        {QStringLiteral("ملف.txt"), QChar(0x2068) + QStringLiteral("ملف.txt") + QChar(0x2069)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MessageFileName(c.name), c.quoted) << c.name.toStdString();
+
+    // Drawn in a right-to-left box, the path reads left to right from its root
+    // and the "&" is shown, not taken for an underline mark.
+    const QString detail = QStringLiteral(" \"") + MessageFileName(QStringLiteral("/tmp/R&D/notes.txt")) + u'"';
+    const Shot shot = ShowAndLook(QStringLiteral("لا يمكن العثور على الملف:|") + detail,
+                                  MB_RTLREADING | MB_RIGHT | MB_ICONINFORMATION, QStringLiteral("Zelmora"));
+    const auto drawn = Find(shot, detail);
+    ASSERT_TRUE(drawn);
+    const TextLine& line = drawn->layout.lines.at(0);
+    EXPECT_TRUE(line.text.contains(QStringLiteral("/tmp/R&D/notes.txt"))) << line.text.toStdString();
+    EXPECT_TRUE(line.underlined.empty());
 }
 
 TEST(MsgLayout, EmptyTextGivesTheMinimumHeight)

@@ -1,0 +1,126 @@
+#include "SettingsFile.h"
+
+#include "ErrorReport.h"
+#include "uFileRourtin.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace zelmora {
+
+namespace {
+
+constexpr const char* SettingsName = "Setting.ini";
+
+// A settings file holds fifteen short lines; anything this large is not one.
+constexpr std::int64_t LargestSettingsFile = 16 * 1024 * 1024;
+
+std::string& PathForTesting()
+{
+    static std::string path;
+    return path;
+}
+
+bool Exists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+bool CanWriteFolder(const std::string& folder)
+{
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+[[noreturn]] void Fail(const char* what, const std::string& path, const std::string& reason)
+{
+    throw Error(QStringLiteral("%1 \"%2\": %3")
+                    .arg(QLatin1String(what), QFile::decodeName(path.c_str()), QString::fromLocal8Bit(reason)));
+}
+
+} // namespace
+
+std::string SettingsFilePath(const SettingsPlaces& places, const std::function<bool(const std::string&)>& writable)
+{
+    const std::string beside = places.ProgramFolder + '/' + SettingsName;
+    if (Exists(beside) || writable(places.ProgramFolder))
+        return beside;
+    return places.UserFolder + '/' + SettingsName;
+}
+
+SettingsPlaces CurrentSettingsPlaces()
+{
+    SettingsPlaces places;
+    places.ProgramFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    // The specification of these folders ignores a relative path.
+    const QString base = !configHome.isEmpty() && configHome.startsWith('/')
+                             ? QFile::decodeName(configHome)
+                             : QDir::homePath() + QStringLiteral("/.config");
+    places.UserFolder = QFile::encodeName(base + QStringLiteral("/zelmora")).toStdString();
+    return places;
+}
+
+std::string CurrentSettingsFile()
+{
+    if (!PathForTesting().empty())
+        return PathForTesting();
+    return SettingsFilePath(CurrentSettingsPlaces(), CanWriteFolder);
+}
+
+void SetSettingsFileForTesting(const std::string& path)
+{
+    PathForTesting() = path;
+}
+
+std::optional<SettingsText> ReadSettingsFile(const std::string& path)
+{
+    if (!Exists(path))
+        return std::nullopt;
+    FileError error;
+    const FileHandle file = OpenForReading(path, &error);
+    if (!file.IsOpen()) {
+        if (!error)
+            error.Errno = EISDIR;
+        Fail("Cannot read the settings file", path, error.Message());
+    }
+    const std::int64_t size = FileSize64(file);
+    if (size > LargestSettingsFile)
+        Fail("Cannot read the settings file", path, "too large for a settings file");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+    const std::int64_t read = ReadFull(file, bytes.data(), bytes.size(), &error);
+    if (read < 0)
+        Fail("Cannot read the settings file", path, error.Message());
+    return SettingsText::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), std::size_t(read)));
+}
+
+void WriteSettingsFile(const std::string& path, const std::string& bytes)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code made;
+    if (!folder.empty() && !std::filesystem::exists(folder, made)) {
+        std::filesystem::create_directories(folder, made);
+        if (made)
+            Fail("Cannot write the settings file", path, made.message());
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, made);
+    }
+    FileError error;
+    OutputFile file = OutputFile::Create(path, &error);
+    if (!file.IsOpen())
+        Fail("Cannot write the settings file", path, error.Message());
+    if (!WriteFile(file.Handle(), reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &error)
+        || !file.Commit(&error))
+        Fail("Cannot write the settings file", path, error.Message());
+}
+
+} // namespace zelmora

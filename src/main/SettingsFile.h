@@ -1,0 +1,47 @@
+#pragma once
+
+// Where Setting.ini lives, and reading and writing it whole. What the values
+// mean is the main window's business; what the bytes say is SettingsText's.
+
+#include "SettingsText.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace zelmora {
+
+// The two folders the settings file may live in.
+struct SettingsPlaces {
+    std::string ProgramFolder;  // the folder of the program's executable
+    std::string UserFolder;     // $XDG_CONFIG_HOME/zelmora, by default ~/.config/zelmora
+};
+
+// The settings file: "Setting.ini" in the program's folder when a file of
+// that name is there or the folder can be written (a portable copy), else in
+// the user's folder. writable tells whether a folder can be written.
+std::string SettingsFilePath(const SettingsPlaces& places, const std::function<bool(const std::string&)>& writable);
+
+// The folders of this run.
+SettingsPlaces CurrentSettingsPlaces();
+
+// The settings file of this run; a path set for testing takes its place.
+std::string CurrentSettingsFile();
+
+// Test seam: the settings file to use instead of the real one; empty
+// restores the real one.
+void SetSettingsFileForTesting(const std::string& path);
+
+// Nothing when there is no file of that name. Throws Error with a message
+// for the user when it is there but cannot be read (a folder, no permission,
+// far too large to be a settings file).
+std::optional<SettingsText> ReadSettingsFile(const std::string& path);
+
+// Replaces the file with bytes, whole or not at all: written to a temporary
+// file in its folder (created when missing) and renamed into place. Throws
+// Error with a message for the user on failure.
+void WriteSettingsFile(const std::string& path, const std::string& bytes);
+
+} // namespace zelmora

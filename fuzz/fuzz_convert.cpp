@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto& cp1256 = transcoders[static_cast<std::size_t>(page)];
         auto& utf8 = transcoders[CodePageCount + static_cast<std::size_t>(page)];
         if (!cp1256) {
-            cp1256 = std::make_unique<cli::Transcoder>(page, cli::OutputEncoding::Cp1256);
-            utf8 = std::make_unique<cli::Transcoder>(page, cli::OutputEncoding::Utf8);
+            cp1256 = std::make_unique<cli::Transcoder>(static_cast<zelmora::SourcePage>(page), cli::OutputEncoding::Cp1256);
+            utf8 = std::make_unique<cli::Transcoder>(static_cast<zelmora::SourcePage>(page), cli::OutputEncoding::Utf8);
         }
 
         std::vector<std::uint8_t> block(data, data + size);

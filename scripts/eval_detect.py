@@ -81,7 +81,10 @@ def shaped_ibm864(rng):
         except UnicodeDecodeError:
             continue
         name = unicodedata.name(ch, "")
-        folded = unicodedata.normalize("NFKC", ch)
+        # Only the presentation forms stand for their letters: the no-break
+        # space (which NFKC also folds to a space) is not how DOS text writes
+        # a space.
+        folded = unicodedata.normalize("NFKC", ch) if 0xFB50 <= ord(ch) <= 0xFEFF else ch
         forms.setdefault(folded, []).append((bytes([b]), "FINAL" in name or "MEDIAL" in name,
                                              "INITIAL" in name or "MEDIAL" in name))
     dual = {unicodedata.normalize("NFKC", chr(c)) for c in range(0xFE70, 0xFF00)

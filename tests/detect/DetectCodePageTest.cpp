@@ -121,11 +121,15 @@ TEST(DetectCodePage, UnicodeTexts)
 
 TEST(DetectCodePage, PlainAsciiAndEmptyAreWindows)
 {
-    // Y, z, the comma and the semicolon are bytes that some pages change.
-    const std::string english = "Yesterday the zebra, quite lazy; went home at 5 o'clock (or so).\r\n";
-    const Detection found = DetectCodePage(AsBytes(english));
-    EXPECT_EQ(found.Best, SourcePage::Windows);
-    EXPECT_GT(found.Confidence, 0.5);
+    // Y, z, the comma and the semicolon are bytes that some pages change;
+    // a page that makes the comma Arabic reads the shorter ones about as well.
+    for (const std::string english : {"Yesterday the zebra, quite lazy; went home at 5 o'clock (or so).\r\n",
+                                      "Pick a day (a number from 1 to 31, or 0 for none)",
+                                      "Width must lie between 0 and 80; '%s' is too wide."}) {
+        const Detection found = DetectCodePage(AsBytes(english));
+        EXPECT_EQ(found.Best, SourcePage::Windows) << english << ": " << NameOf(found.Best);
+        EXPECT_GT(found.Confidence, 0.5) << english;
+    }
 
     const Detection empty = DetectCodePage({});
     EXPECT_EQ(empty.Best, SourcePage::Windows);

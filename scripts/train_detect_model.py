@@ -4,8 +4,8 @@
 The model is a bigram model over classes of Windows-1256 bytes: each Arabic
 letter, diacritic and Latin letter is a class of its own, the rest fall into
 a few broad ones (space, line break, tab, digit, opening and closing
-brackets, stops, comma and semicolon, other ASCII punctuation, Arabic
-punctuation, other Arabic-script letter, other). Every candidate page converts its sample to
+brackets, stops, comma and semicolon, percent sign, other ASCII punctuation,
+Arabic punctuation, other Arabic-script letter, other). Every candidate page converts its sample to
 Windows-1256 and the model scores the result, so one table serves all pages.
 
 Training text, from Debian packages only:
@@ -44,10 +44,10 @@ LICENSES = "/usr/share/common-licenses/*"
 RUNNING_TEXT_WEIGHT = 10
 
 # Classes of Windows-1256 bytes.
-OTHER, SPACE, NEWLINE, TAB, DIGIT, OPEN, CLOSE, STOP, COMMA, PUNCT, ARABIC_PUNCT, ARABIC_OTHER = range(12)
+OTHER, SPACE, NEWLINE, TAB, DIGIT, OPEN, CLOSE, STOP, COMMA, PUNCT, ARABIC_PUNCT, ARABIC_OTHER, PERCENT = range(13)
 # Each Latin letter (either case), each Arabic letter and each diacritic is a
 # class of its own.
-LATIN_FIRST = 12
+LATIN_FIRST = 13
 ARABIC_FIRST = LATIN_FIRST + 26
 ARABIC_LETTERS = list(range(0xC1, 0xD7)) + list(range(0xD8, 0xE0)) + [0xE1, 0xE3, 0xE4, 0xE5, 0xE6, 0xEC, 0xED]
 ARABIC_LETTERS += [0xF0, 0xF1, 0xF2, 0xF3, 0xF5, 0xF6, 0xF8, 0xFA]
@@ -70,6 +70,7 @@ def byte_classes():
         classes[b] = STOP
     for b in b",;":
         classes[b] = COMMA
+    classes[ord("%")] = PERCENT   # before a number or a placeholder's letter, seldom twice
     for i in range(26):
         classes[0x41 + i] = classes[0x61 + i] = LATIN_FIRST + i
     for b in (0xA1, 0xBA, 0xBF):

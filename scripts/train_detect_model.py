@@ -42,6 +42,13 @@ FREEDICT = "/usr/share/dictd/freedict-ara-eng.dict.dz"
 QT_TRANSLATIONS = "/usr/share/qt6/translations/*_ar.qm"
 LICENSES = "/usr/share/common-licenses/*"
 RUNNING_TEXT_WEIGHT = 10
+# Short vowels and tanween are optional: most of the training text leaves them
+# out, but a text may write them on any letter. Each Arabic letter of the
+# training text gets one with this probability (tanween only at a word's end),
+# so that a mark costs a few bits, not the price of something never seen.
+MARK_RATE = 0.03
+VOWELS = "\u064E\u064F\u0650\u0652"      # fatha, damma, kasra, sukun
+TANWEEN = "\u064B\u064C\u064D"           # fathatan, dammatan, kasratan
 
 # Classes of Windows-1256 bytes.
 OTHER, SPACE, NEWLINE, TAB, DIGIT, OPEN, CLOSE, STOP, COMMA, PUNCT, ARABIC_PUNCT, ARABIC_OTHER, PERCENT = range(13)
@@ -157,6 +164,17 @@ def lines_of(words, rng):
         yield " ".join(line)
 
 
+def with_marks(text, rng):
+    """text with an occasional short vowel or tanween after its letters."""
+    out = []
+    for i, c in enumerate(text):
+        out.append(c)
+        if "\u0621" <= c <= "\u064A" and rng.random() < MARK_RATE:
+            at_end = i + 1 == len(text) or not "\u0621" <= text[i + 1] <= "\u064A"
+            out.append(rng.choice(TANWEEN if at_end and rng.random() < 0.5 else VOWELS))
+    return "".join(out)
+
+
 def main():
     rng = random.Random(1256)
     classes = byte_classes()
@@ -175,7 +193,7 @@ def main():
     words = arabic_words()
     heads, english = freedict()
     for line in lines_of(words + heads, rng):
-        count(line)
+        count(with_marks(line, rng))
     for gloss in english:
         count(gloss)
     licenses = sorted(glob.glob(LICENSES))
@@ -186,7 +204,7 @@ def main():
     messages = qt_messages()
     for _ in range(RUNNING_TEXT_WEIGHT):
         for message in messages:
-            count(message)
+            count(with_marks(message, rng))
 
     # Log2 probabilities in sixteenths of a bit, with add-k smoothing.
     k = 0.5

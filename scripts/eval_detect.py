@@ -81,7 +81,10 @@ def shaped_ibm864(rng):
         except UnicodeDecodeError:
             continue
         name = unicodedata.name(ch, "")
-        folded = unicodedata.normalize("NFKC", ch)
+        # Only the presentation forms stand for their letters: the no-break
+        # space (which NFKC also folds to a space) is not how DOS text writes
+        # a space.
+        folded = unicodedata.normalize("NFKC", ch) if 0xFB50 <= ord(ch) <= 0xFEFF else ch
         forms.setdefault(folded, []).append((bytes([b]), "FINAL" in name or "MEDIAL" in name,
                                              "INITIAL" in name or "MEDIAL" in name))
     dual = {unicodedata.normalize("NFKC", chr(c)) for c in range(0xFE70, 0xFF00)
@@ -142,11 +145,14 @@ def main():
     english, arabic, files = [], [], []
     for path in sorted(glob.glob(CATALOGUES)):
         originals, translations = catalogue(path)
-        kept = [t for t in translations if sum("\u0621" <= c <= "\u064A" for c in t) >= 20]
+        # A message with plural forms holds them one after another, each ended
+        # by a NUL: each form is a message of its own (text files hold no NUL).
+        forms = [f for t in translations for f in t.split("\0")]
+        kept = [t for t in forms if sum("\u0621" <= c <= "\u064A" for c in t) >= 20]
         arabic += kept
         if kept:
             files.append((os.path.basename(path), "\n".join(kept) + "\n"))
-        english += [o for o in originals if o.isascii() and len(o) >= 50]
+        english += [o for t in originals for o in t.split("\0") if o.isascii() and len(o) >= 50]
     text = "\n".join(arabic) + "\n"
     print(f"evaluation text: {len(arabic)} messages, {len(text)} characters, from {len(files)} catalogues")
 

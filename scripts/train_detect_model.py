@@ -4,8 +4,8 @@
 The model is a bigram model over classes of Windows-1256 bytes: each Arabic
 letter, diacritic and Latin letter is a class of its own, the rest fall into
 a few broad ones (space, line break, tab, digit, opening and closing
-brackets, stops, comma and semicolon, other ASCII punctuation, Arabic
-punctuation, other Arabic-script letter, other). Every candidate page converts its sample to
+brackets, stops, comma and semicolon, percent sign, other ASCII punctuation,
+Arabic punctuation, other Arabic-script letter, other). Every candidate page converts its sample to
 Windows-1256 and the model scores the result, so one table serves all pages.
 
 Training text, from Debian packages only:
@@ -42,12 +42,19 @@ FREEDICT = "/usr/share/dictd/freedict-ara-eng.dict.dz"
 QT_TRANSLATIONS = "/usr/share/qt6/translations/*_ar.qm"
 LICENSES = "/usr/share/common-licenses/*"
 RUNNING_TEXT_WEIGHT = 10
+# Short vowels and tanween are optional: most of the training text leaves them
+# out, but a text may write them on any letter. Each Arabic letter of the
+# training text gets one with this probability (tanween only at a word's end),
+# so that a mark costs a few bits, not the price of something never seen.
+MARK_RATE = 0.03
+VOWELS = "\u064E\u064F\u0650\u0652"      # fatha, damma, kasra, sukun
+TANWEEN = "\u064B\u064C\u064D"           # fathatan, dammatan, kasratan
 
 # Classes of Windows-1256 bytes.
-OTHER, SPACE, NEWLINE, TAB, DIGIT, OPEN, CLOSE, STOP, COMMA, PUNCT, ARABIC_PUNCT, ARABIC_OTHER = range(12)
+OTHER, SPACE, NEWLINE, TAB, DIGIT, OPEN, CLOSE, STOP, COMMA, PUNCT, ARABIC_PUNCT, ARABIC_OTHER, PERCENT = range(13)
 # Each Latin letter (either case), each Arabic letter and each diacritic is a
 # class of its own.
-LATIN_FIRST = 12
+LATIN_FIRST = 13
 ARABIC_FIRST = LATIN_FIRST + 26
 ARABIC_LETTERS = list(range(0xC1, 0xD7)) + list(range(0xD8, 0xE0)) + [0xE1, 0xE3, 0xE4, 0xE5, 0xE6, 0xEC, 0xED]
 ARABIC_LETTERS += [0xF0, 0xF1, 0xF2, 0xF3, 0xF5, 0xF6, 0xF8, 0xFA]
@@ -70,6 +77,7 @@ def byte_classes():
         classes[b] = STOP
     for b in b",;":
         classes[b] = COMMA
+    classes[ord("%")] = PERCENT   # before a number or a placeholder's letter, seldom twice
     for i in range(26):
         classes[0x41 + i] = classes[0x61 + i] = LATIN_FIRST + i
     for b in (0xA1, 0xBA, 0xBF):
@@ -156,6 +164,17 @@ def lines_of(words, rng):
         yield " ".join(line)
 
 
+def with_marks(text, rng):
+    """text with an occasional short vowel or tanween after its letters."""
+    out = []
+    for i, c in enumerate(text):
+        out.append(c)
+        if "\u0621" <= c <= "\u064A" and rng.random() < MARK_RATE:
+            at_end = i + 1 == len(text) or not "\u0621" <= text[i + 1] <= "\u064A"
+            out.append(rng.choice(TANWEEN if at_end and rng.random() < 0.5 else VOWELS))
+    return "".join(out)
+
+
 def main():
     rng = random.Random(1256)
     classes = byte_classes()
@@ -174,7 +193,7 @@ def main():
     words = arabic_words()
     heads, english = freedict()
     for line in lines_of(words + heads, rng):
-        count(line)
+        count(with_marks(line, rng))
     for gloss in english:
         count(gloss)
     licenses = sorted(glob.glob(LICENSES))
@@ -185,7 +204,7 @@ def main():
     messages = qt_messages()
     for _ in range(RUNNING_TEXT_WEIGHT):
         for message in messages:
-            count(message)
+            count(with_marks(message, rng))
 
     # Log2 probabilities in sixteenths of a bit, with add-k smoothing.
     k = 0.5

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace zelmora {
 namespace {
@@ -229,10 +230,22 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
         candidates.push_back(utf8);
     }
 
-    // Each group's share: the likelihoods tempered and normalised.
-    std::vector<double> groupBits(groupOwner.size());
-    for (std::size_t g = 0; g < groupOwner.size(); ++g)
-        groupBits[g] = candidates[groupOwner[g]].Bits;
+    // Each group's share: the likelihoods tempered and normalised. A group
+    // scores as its best reading: its pages give the same text, but a page of
+    // shaped forms pays for misjoined forms that another page of the group
+    // reads as plain letters.
+    std::vector<double> groupBits(groupOwner.size(), -std::numeric_limits<double>::infinity());
+    for (const Candidate& candidate : candidates)
+        groupBits[candidate.Group] = std::max(groupBits[candidate.Group], candidate.Bits);
+    // ASCII-only text is plain text: no page puts an Arabic letter below 0x80,
+    // so a page that reads it differently only swaps its commas or a Y, and a
+    // few commas are no evidence of an Arabic page.
+    if (ascii) {
+        for (std::size_t g = 0; g < groupBits.size(); ++g) {
+            if (g != candidates.front().Group)
+                groupBits[g] = -std::numeric_limits<double>::infinity();
+        }
+    }
     const double bestBits = *std::max_element(groupBits.begin(), groupBits.end());
     std::vector<double> share(groupBits.size());
     double total = 0;

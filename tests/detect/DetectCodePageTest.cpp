@@ -78,6 +78,28 @@ TEST(DetectCodePage, FindsThePageOfAFewSentences)
     }
 }
 
+TEST(DetectCodePage, PagesGivingTheSameTextScoreAsTheirBestReading)
+{
+    // ISO-8859-6 bytes that IBM864 turns into the same letters, but as shaped
+    // forms that join across the spaces; IBM reads each teh marbuta as heh and
+    // ASMO406 the hamza as a tatweel. The plain reading must count for the
+    // text, not the misjoined one that comes first in the list.
+    const std::string phrase =
+        "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x85\xD8\xA9\x20\xD9\x88\xD8\xA7\xD9\x84\xD8\xAD\xD8\xAF\xD9\x8A\xD9\x82"
+        "\xD8\xA9\x20\xD8\xA7\xD9\x84\xD9\x83\xD8\xA8\xD9\x8A\xD8\xB1\xD8\xA9\x20\xD9\x82\xD8\xB1\xD8\xA8\x20\xD8\xA7"
+        "\xD9\x84\xD8\xAC\xD8\xA7\xD9\x85\xD8\xB9\xD8\xA9\x20\xD9\x81\xD9\x8A\x20\xD8\xA7\xD9\x84\xD9\x85\xD8\xB3\xD8"
+        "\xA7\xD8\xA1";
+    const Bytes sample = WrittenIn(SourcePage::Iso8859_6, Converted(SourcePage::Utf8, AsBytes(phrase)));
+    const Bytes text = Converted(SourcePage::Iso8859_6, sample);
+    ASSERT_EQ(Converted(SourcePage::Ibm864, sample), text);
+    ASSERT_NE(Converted(SourcePage::Ibm, sample), text);
+    ASSERT_NE(Converted(SourcePage::Asmo406, sample), text);
+
+    const Detection found = DetectCodePage(sample);
+    EXPECT_EQ(Converted(found.Best, sample), text) << "taken for " << NameOf(found.Best);
+    EXPECT_GT(found.Confidence, 0.5);
+}
+
 TEST(DetectCodePage, UnicodeTexts)
 {
     struct Case {
@@ -99,11 +121,15 @@ TEST(DetectCodePage, UnicodeTexts)
 
 TEST(DetectCodePage, PlainAsciiAndEmptyAreWindows)
 {
-    // Y, z, the comma and the semicolon are bytes that some pages change.
-    const std::string english = "Yesterday the zebra, quite lazy; went home at 5 o'clock (or so).\r\n";
-    const Detection found = DetectCodePage(AsBytes(english));
-    EXPECT_EQ(found.Best, SourcePage::Windows);
-    EXPECT_GT(found.Confidence, 0.5);
+    // Y, z, the comma and the semicolon are bytes that some pages change;
+    // a page that makes the comma Arabic reads the shorter ones about as well.
+    for (const std::string english : {"Yesterday the zebra, quite lazy; went home at 5 o'clock (or so).\r\n",
+                                      "Pick a day (a number from 1 to 31, or 0 for none)",
+                                      "Width must lie between 0 and 80; '%s' is too wide."}) {
+        const Detection found = DetectCodePage(AsBytes(english));
+        EXPECT_EQ(found.Best, SourcePage::Windows) << english << ": " << NameOf(found.Best);
+        EXPECT_GT(found.Confidence, 0.5) << english;
+    }
 
     const Detection empty = DetectCodePage({});
     EXPECT_EQ(empty.Best, SourcePage::Windows);

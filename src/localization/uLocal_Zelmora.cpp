@@ -79,6 +79,8 @@ constexpr Entry Entries[] = {
     {517, u"ReasonInUse", u"It is in use by another program.", u"إنه مستخدم من قبل برنامج آخر."},
     {518, u"ReasonReadFailed", u"It could not be read to its end.", u"تعذرت قراءته حتى نهايته."},
     {519, u"ReasonSourceUnreadable", u"The file being converted cannot be read.", u"تعذرت قراءة الملف الجاري تحويله."},
+    {520, u"ReasonDanglingLink", u"It is a symbolic link that points to nothing.", u"إنه رابط رمزي لا يشير إلى شيء."},
+    {521, u"ReasonLinkLoop", u"Its symbolic links form a loop.", u"روابطه الرمزية تشكل حلقة."},
     {20206, u"DetectCodePage", u"Detect Code Page", u"اكتشاف صفحة الترميز"},
     {506, u"MsgDetectedNotInList", u"The file seems to be written in %1 (confidence %2).| This code page is not in the list; zelmora-convert can convert it.", u"يبدو أن الملف مكتوب بترميز %1 (الثقة %2).| صفحة الترميز هذه ليست في القائمة؛ يمكن تحويله باستخدام zelmora-convert."},
     {507, u"MsgDetectedUnsure", u"The code page is not clear: perhaps %1 (confidence %2).| Pick the code page from the list.", u"صفحة الترميز غير واضحة: ربما %1 (الثقة %2).| اختر صفحة الترميز من القائمة."},

@@ -38,6 +38,8 @@ QString FailureReason(int err)
         return ReasonText(ReasonNameTooLong);
     case EBUSY:
         return ReasonText(ReasonInUse);
+    case ELOOP:
+        return ReasonText(ReasonLinkLoop);
     default:
         return QString::fromLocal8Bit(std::strerror(err));
     }

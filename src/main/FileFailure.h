@@ -19,6 +19,8 @@ enum FailureReasonId : int {
     ReasonInUse = 517,
     ReasonReadFailed = 518,
     ReasonSourceUnreadable = 519,
+    ReasonDanglingLink = 520,
+    ReasonLinkLoop = 521,
 };
 
 // Why a file service failed with errno err, in our words where the cause is a

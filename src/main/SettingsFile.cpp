@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -37,6 +39,18 @@ bool Exists(const std::string& path)
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
+// A folder of the installed system (/usr/bin, /opt/...): even where the
+// running user may write there (root), a settings file there would be shared
+// by every user of the machine.
+bool IsSystemFolder(const std::string& folder)
+{
+    static constexpr std::string_view Roots[] = {"/usr", "/bin", "/sbin", "/lib", "/opt", "/etc"};
+    const std::string clean = std::filesystem::path(folder).lexically_normal().string();
+    return std::any_of(std::begin(Roots), std::end(Roots), [&](std::string_view root) {
+        return clean.starts_with(root) && (clean.size() == root.size() || clean[root.size()] == '/');
+    });
+}
+
 bool CanWriteFolder(const std::string& folder)
 {
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
@@ -53,7 +67,7 @@ bool CanWriteFolder(const std::string& folder)
 std::string SettingsFilePath(const SettingsPlaces& places, const std::function<bool(const std::string&)>& writable)
 {
     const std::string beside = places.ProgramFolder + '/' + SettingsName;
-    if (Exists(beside) || writable(places.ProgramFolder))
+    if (Exists(beside) || (!IsSystemFolder(places.ProgramFolder) && writable(places.ProgramFolder)))
         return beside;
     return places.UserFolder + '/' + SettingsName;
 }
@@ -63,7 +77,7 @@ SettingsPlaces CurrentSettingsPlaces()
     SettingsPlaces places;
     places.ProgramFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
     const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
-    // The specification of these folders ignores a relative path.
+    // A relative XDG_CONFIG_HOME is ignored, as for every XDG folder.
     const QString base = !configHome.isEmpty() && configHome.startsWith('/')
                              ? QFile::decodeName(configHome)
                              : QDir::homePath() + QStringLiteral("/.config");

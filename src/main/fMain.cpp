@@ -49,6 +49,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -141,6 +142,12 @@ bool DocumentExists(const std::string& path)
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+bool IsSymbolicLink(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
 }
 
 bool IsFolder(const std::string& path)
@@ -745,7 +752,12 @@ void TfrmMain::SaveConvertedFile(const QString& Source, const QString& Dest)
         reason = ReasonText(ReasonSourceUnreadable);
         break;
     default:
-        reason = IsFolder(LocalPath(Dest)) ? ReasonText(ReasonFolder) : FailureReason(outcome.Error.Errno);
+        if (IsFolder(LocalPath(Dest)))
+            reason = ReasonText(ReasonFolder);
+        else if (outcome.Error.Errno == ENOENT && IsSymbolicLink(LocalPath(Dest)))
+            reason = ReasonText(ReasonDanglingLink);   // the link stays; nothing is written through it
+        else
+            reason = FailureReason(outcome.Error.Errno);
         break;
     }
     ShowWarning(FileMessage(MsgCannotSaveFileId, DisplayFileName(Dest), reason));

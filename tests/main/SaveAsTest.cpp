@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 namespace zelmora {
 namespace {
@@ -180,13 +181,16 @@ TEST_F(SaveAsTest, ADanglingOrLoopingLinkAsDestinationIsReportedAndKept)
     std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
     std::filesystem::create_symlink(dir / "loop2", dir / "loop1");
     std::filesystem::create_symlink(dir / "loop1", dir / "loop2");
-    for (const char* link : {"dangling", "loop1"}) {
+    const std::pair<const char*, const char*> cases[] = {{"dangling", "It is a symbolic link that points to nothing."},
+                                                          {"loop1", "Its symbolic links form a loop."}};
+    for (const auto& [link, reason] : cases) {
         SCOPED_TRACE(link);
         messages.Shown.clear();
         const QString dest = Path(dir / link);
         SaveAs(dest);
         ASSERT_EQ(messages.Shown.size(), 1u);
         EXPECT_TRUE(messages.Shown[0].Text.startsWith(CannotSave(dest, ""))) << messages.Shown[0].Text.toStdString();
+        EXPECT_TRUE(messages.Shown[0].Text.endsWith(QString::fromUtf8(reason))) << messages.Shown[0].Text.toStdString();
         EXPECT_TRUE(std::filesystem::is_symlink(dir / link));
     }
     EXPECT_EQ(EntriesIn(dir.path()), (std::set<std::string>{"dangling", "kitab.txt", "loop1", "loop2"}));

@@ -353,6 +353,12 @@ TEST(SettingsPlace, BesideTheProgramFirstElseTheUsersFolder)
     std::ofstream(beside) << "Language=1\r\n";
     EXPECT_EQ(SettingsFilePath(places, readOnly), beside) << "a file beside the program is read there";
 
+    // An installed program's folder is never written to, even by root.
+    for (const char* system : {"/usr/bin", "/usr/local/bin", "/opt/zelmora/bin", "/bin"}) {
+        const SettingsPlaces installed{system, places.UserFolder};
+        EXPECT_EQ(SettingsFilePath(installed, writable), users) << system;
+    }
+
     // The user's folder is made when the file is first written there.
     WriteSettingsFile(users, "Wrap=1\r\n");
     const std::optional<SettingsText> read = ReadSettingsFile(users);

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(parsed.ExitCode == ExitOk && err.str().empty());
     if (options.List)
         return 0;
-    Check(options.From >= 0 && options.From < static_cast<int>(zelmora::CodePageNames.size()));
+    Check(static_cast<std::size_t>(options.From) < zelmora::SourcePageCount);
     Check(!options.Inputs.empty());
     switch (options.Mode) {
     case OutputMode::Stream:

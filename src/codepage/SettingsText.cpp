@@ -1,14 +1,13 @@
 #include "SettingsText.h"
 
 #include "AnsiCodePage.h"
+#include "Utf8Sequence.h"
 
 #include <limits>
 
 namespace zelmora {
 
 namespace {
-
-constexpr char16_t Replacement = 0xFFFD;
 
 bool StartsWith(std::string_view bytes, std::string_view prefix)
 {
@@ -32,41 +31,11 @@ std::u16string DecodeUtf8(std::string_view bytes)
 {
     std::u16string out;
     out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<std::uint8_t>(bytes[i]);
-        int length = 0;
-        char32_t c = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, c = lead & 0x1F, minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, c = lead & 0x0F, minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, c = lead & 0x07, minimum = 0x10000;
-        } else {
-            out.push_back(Replacement);
-            ++i;
-            continue;
-        }
-        int taken = 1;
-        for (; taken < length && i + taken < bytes.size(); ++taken) {
-            const auto next = static_cast<std::uint8_t>(bytes[i + taken]);
-            if ((next & 0xC0) != 0x80)
-                break;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (taken < length || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out.push_back(Replacement);
-            i += static_cast<std::size_t>(taken);
-            continue;
-        }
-        AppendCodePoint(out, c);
-        i += static_cast<std::size_t>(length);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const Utf8Sequence sequence = ReadUtf8(data + i, bytes.size() - i);
+        AppendCodePoint(out, sequence.Char);   // a sequence cut off by the end is malformed here
+        i += sequence.Length;
     }
     return out;
 }

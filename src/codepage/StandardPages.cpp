@@ -1,9 +1,11 @@
 #include "StandardPages.h"
 
 #include "AnsiCodePage.h"
+#include "Utf8Sequence.h"
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace zelmora {
 namespace {
@@ -21,7 +23,7 @@ struct FormJoin {
 
 #include "StandardPageTables.inc"
 
-constexpr char32_t Replacement = 0xFFFD;
+constexpr char32_t Replacement = ReplacementChar;
 
 std::string Upper(std::string_view text)
 {
@@ -226,16 +228,21 @@ void SourceDecoder::Emit(char32_t c)
     out_.insert(out_.end(), bytes, bytes + length);
 }
 
+void SourceDecoder::JoinPending(std::vector<std::uint8_t>& joined, const std::uint8_t*& in, std::size_t& count)
+{
+    if (pending_.empty())
+        return;
+    joined = std::move(pending_);
+    joined.insert(joined.end(), in, in + count);
+    pending_.clear();
+    in = joined.data();
+    count = joined.size();
+}
+
 void SourceDecoder::DecodeUtf8(const std::uint8_t* in, std::size_t count)
 {
     std::vector<std::uint8_t> joined;
-    if (!pending_.empty()) {
-        joined = pending_;
-        joined.insert(joined.end(), in, in + count);
-        pending_.clear();
-        in = joined.data();
-        count = joined.size();
-    }
+    JoinPending(joined, in, count);
     out_.reserve(count * 2);
     std::size_t i = 0;
     if (atStart_ && count >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF)
@@ -247,55 +254,20 @@ void SourceDecoder::DecodeUtf8(const std::uint8_t* in, std::size_t count)
     }
     atStart_ = false;
     while (i < count) {
-        const std::uint8_t lead = in[i];
-        if (lead < 0x80) {
-            Emit(lead);
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t c = 0;
-        char32_t minimum = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, c = lead & 0x1F, minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, c = lead & 0x0F, minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, c = lead & 0x07, minimum = 0x10000;
-        } else {
-            Emit(Replacement);
-            ++i;
-            continue;
-        }
-        std::size_t got = 1;
-        while (got < length && i + got < count && (in[i + got] & 0xC0) == 0x80) {
-            c = (c << 6) | (in[i + got] & 0x3F);
-            ++got;
-        }
-        if (got < length && i + got == count) {
+        const Utf8Sequence sequence = ReadUtf8(in + i, count - i);
+        if (sequence.Cut) {
             pending_.assign(in + i, in + count);   // finished by the next block
             return;
         }
-        if (got < length || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            Emit(Replacement);
-            i += got < length ? got : length;
-            continue;
-        }
-        Emit(c);
-        i += length;
+        Emit(sequence.Char);
+        i += sequence.Length;
     }
 }
 
 void SourceDecoder::DecodeUtf16(const std::uint8_t* in, std::size_t count)
 {
     std::vector<std::uint8_t> joined;
-    if (!pending_.empty()) {
-        joined = pending_;
-        joined.insert(joined.end(), in, in + count);
-        pending_.clear();
-        in = joined.data();
-        count = joined.size();
-    }
+    JoinPending(joined, in, count);
     out_.reserve(count * 2);
     std::size_t i = 0;
     if (atStart_) {

@@ -75,6 +75,9 @@ public:
 
 private:
     void Emit(char32_t c);
+    // Puts an unfinished sequence left by the last block in front of In,
+    // into Joined, and points In and Count at the whole.
+    void JoinPending(std::vector<std::uint8_t>& joined, const std::uint8_t*& in, std::size_t& count);
     void DecodeUtf8(const std::uint8_t* in, std::size_t count);
     void DecodeUtf16(const std::uint8_t* in, std::size_t count);
 

@@ -14,7 +14,10 @@ catalogue as a file. A detection is right when the detected page converts the
 sample to the same Windows-1256 text as the true page. ASCII-only samples (the
 English originals) must come out as WINDOWS.
 
-Usage: python3 scripts/eval_detect.py [build/bin/zelmora-convert] [samples per case]
+Usage: python3 scripts/eval_detect.py [build/bin/zelmora-convert] [samples per case] [--text FILE]
+--text measures on the messages of FILE (one a line, in UTF-8) instead, such
+as a package held out of the training (scripts/train_detect_model.py
+--hold-out); its English samples are its lines without their Arabic.
 """
 import glob
 import os
@@ -26,8 +29,14 @@ import tempfile
 import time
 import unicodedata
 
-CONVERT = sys.argv[1] if len(sys.argv) > 1 else "build/bin/zelmora-convert"
-SAMPLES = int(sys.argv[2]) if len(sys.argv) > 2 else 400
+ARGUMENTS = sys.argv[1:]
+TEXT_FILE = None
+if "--text" in ARGUMENTS:
+    at = ARGUMENTS.index("--text")
+    TEXT_FILE = ARGUMENTS[at + 1]
+    del ARGUMENTS[at:at + 2]
+CONVERT = ARGUMENTS[0] if len(ARGUMENTS) > 0 else "build/bin/zelmora-convert"
+SAMPLES = int(ARGUMENTS[1]) if len(ARGUMENTS) > 1 else 400
 CATALOGUES = "/usr/share/locale/ar/LC_MESSAGES/*.mo"
 LEGACY = ["WINDOWS", "NAFITHA", "SAKHR", "IBM", "APTEC", "ASMO406", "AWORD"]   # ADOS writes no Arabic
 STANDARD = ["IBM864", "CP720", "ISO-8859-6", "MACARABIC", "UTF-8", "UTF-16"]
@@ -143,7 +152,7 @@ def detect(paths):
 def main():
     rng = random.Random(720)
     english, arabic, files = [], [], []
-    for path in sorted(glob.glob(CATALOGUES)):
+    for path in [] if TEXT_FILE else sorted(glob.glob(CATALOGUES)):
         originals, translations = catalogue(path)
         # A message with plural forms holds them one after another, each ended
         # by a NUL: each form is a message of its own (text files hold no NUL).
@@ -153,6 +162,13 @@ def main():
         if kept:
             files.append((os.path.basename(path), "\n".join(kept) + "\n"))
         english += [o for t in originals for o in t.split("\0") if o.isascii() and len(o) >= 50]
+    if TEXT_FILE:
+        with open(TEXT_FILE, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        arabic = [t for t in lines if sum("\u0621" <= c <= "\u064A" for c in t) >= 20]
+        # Files of a hundred messages each.
+        files = [(f"{i}", "\n".join(arabic[i:i + 100]) + "\n") for i in range(0, len(arabic), 100)]
+        english = [a for a in ("".join(c for c in t if c.isascii()).strip() for t in lines) if len(a) >= 50]
     text = "\n".join(arabic) + "\n"
     print(f"evaluation text: {len(arabic)} messages, {len(text)} characters, from {len(files)} catalogues")
 

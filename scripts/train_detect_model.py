@@ -1,47 +1,72 @@
 #!/usr/bin/env python3
 """Trains the code page detection model and writes src/detect/DetectModel.inc.
 
-The model is a bigram model over classes of Windows-1256 bytes: each Arabic
-letter, diacritic and Latin letter is a class of its own, the rest fall into
-a few broad ones (space, line break, tab, digit, opening and closing
-brackets, stops, comma and semicolon, percent sign, other ASCII punctuation,
-Arabic punctuation, other Arabic-script letter, other). Every candidate page converts its sample to
-Windows-1256 and the model scores the result, so one table serves all pages.
+The model has two parts. A bigram model over classes of Windows-1256 bytes:
+each Arabic letter, diacritic and Latin letter is a class of its own, the
+rest fall into a few broad ones (space, line break, tab, digit, opening and
+closing brackets, stops, comma and semicolon, percent sign, number sign,
+ellipsis, opening and closing quotes, other ASCII punctuation, Arabic
+punctuation, other Arabic-script letter, other). And a lexicon: the words of
+the running text, as a Bloom filter. Every candidate page converts its sample
+to Windows-1256 and the model scores the result, so one model serves all
+pages.
 
 Training text, from Debian packages only:
   - hunspell-ar:           /usr/share/hunspell/ar.dic (Arabic word list)
   - dict-freedict-ara-eng: /usr/share/dictd/freedict-ara-eng.dict.dz
-                           (Arabic headwords and their English glosses)
-  - base-files:            /usr/share/common-licenses/* (English running text:
-                           the statistics of Latin letters and punctuation)
+                           (its Arabic headwords)
   - qt6-translations-l10n: /usr/share/qt6/translations/*_ar.qm (the Arabic
                            translations of Qt's messages: running text, with
                            the diacritics and punctuation word lists lack)
+  - libreoffice-l10n-ar, firefox-esr-l10n-ar, thunderbird-l10n-ar: the Arabic
+                           translations of those programs (gettext catalogues,
+                           Fluent, .properties and DTD files), most of the
+                           running text. These are fetched with
+                           `apt-get download` and unpacked into a temporary
+                           folder, not installed.
 The word lists have no running text, so the words are joined with spaces into
 lines of a few words, with an Arabic comma or a full stop after about one word
-in twelve. The English glosses give the statistics of Latin text. The Qt
-messages are counted RUNNING_TEXT_WEIGHT times, so that running text weighs
-about as much as the word lists.
+in twelve, and counted WORD_LIST_WEIGHT times: they give the letter pairs of
+the whole vocabulary, running text gives how words are written in sentences
+(diacritics, tanween before an alef, punctuation, Latin words among Arabic
+ones). English text is not used: its punctuation (a Latin comma after every
+Latin word) is not the punctuation of Arabic files, and plain ASCII text is
+told apart without the model. The lexicon holds the words of the running text
+only: the word lists' inflected forms include the words a misread page makes
+(a heh for a teh marbuta) too often.
+
+The weights were chosen on a held-out package (--hold-out
+thunderbird-l10n-ar), not on the evaluation text.
 
 The evaluation (scripts/eval_detect.py) uses other text: the Arabic
 translations of installed packages' messages, never seen here.
 
-Run from the repository root, with those packages installed:
+Run from the repository root, with those packages installed (the three
+translation packages are downloaded by the script):
   apt-get install hunspell-ar dict-freedict-ara-eng qt6-translations-l10n
-  python3 scripts/train_detect_model.py
+  python3 scripts/train_detect_model.py [--hold-out PACKAGE TEXT_FILE]
+--hold-out leaves one translation package out of the training and writes
+its messages, one a line, to TEXT_FILE, for
+  python3 scripts/eval_detect.py build/bin/zelmora-convert 1600 --text TEXT_FILE
 """
+import argparse
 import glob
 import gzip
 import math
+import os
 import random
 import re
+import struct
+import subprocess
+import tempfile
 import unicodedata
+import zipfile
 
 HUNSPELL = "/usr/share/hunspell/ar.dic"
 FREEDICT = "/usr/share/dictd/freedict-ara-eng.dict.dz"
 QT_TRANSLATIONS = "/usr/share/qt6/translations/*_ar.qm"
-LICENSES = "/usr/share/common-licenses/*"
-RUNNING_TEXT_WEIGHT = 10
+TRANSLATION_PACKAGES = ["libreoffice-l10n-ar", "firefox-esr-l10n-ar", "thunderbird-l10n-ar"]
+WORD_LIST_WEIGHT = 4
 # Short vowels and tanween are optional: most of the training text leaves them
 # out, but a text may write them on any letter. Each Arabic letter of the
 # training text gets one with this probability (tanween only at a word's end),
@@ -51,10 +76,11 @@ VOWELS = "\u064E\u064F\u0650\u0652"      # fatha, damma, kasra, sukun
 TANWEEN = "\u064B\u064C\u064D"           # fathatan, dammatan, kasratan
 
 # Classes of Windows-1256 bytes.
-OTHER, SPACE, NEWLINE, TAB, DIGIT, OPEN, CLOSE, STOP, COMMA, PUNCT, ARABIC_PUNCT, ARABIC_OTHER, PERCENT = range(13)
+(OTHER, SPACE, NEWLINE, TAB, DIGIT, OPEN, CLOSE, STOP, COMMA, PUNCT, ARABIC_PUNCT, ARABIC_OTHER, PERCENT,
+ HASH, ELLIPSIS, OPEN_QUOTE, CLOSE_QUOTE) = range(17)
 # Each Latin letter (either case), each Arabic letter and each diacritic is a
 # class of its own.
-LATIN_FIRST = 13
+LATIN_FIRST = 17
 ARABIC_FIRST = LATIN_FIRST + 26
 ARABIC_LETTERS = list(range(0xC1, 0xD7)) + list(range(0xD8, 0xE0)) + [0xE1, 0xE3, 0xE4, 0xE5, 0xE6, 0xEC, 0xED]
 ARABIC_LETTERS += [0xF0, 0xF1, 0xF2, 0xF3, 0xF5, 0xF6, 0xF8, 0xFA]
@@ -78,6 +104,12 @@ def byte_classes():
     for b in b",;":
         classes[b] = COMMA
     classes[ord("%")] = PERCENT   # before a number or a placeholder's letter, seldom twice
+    classes[ord("#")] = HASH      # before a number
+    classes[0x85] = ELLIPSIS      # at the end of a menu item's text
+    for b in (0x91, 0x93, 0xAB):  # the curly quotes and guillemets, which pages swap
+        classes[b] = OPEN_QUOTE
+    for b in (0x92, 0x94, 0xBB):
+        classes[b] = CLOSE_QUOTE
     for i in range(26):
         classes[0x41 + i] = classes[0x61 + i] = LATIN_FIRST + i
     for b in (0xA1, 0xBA, 0xBF):
@@ -91,6 +123,51 @@ def byte_classes():
 
 
 CLASS_COUNT = ARABIC_FIRST + len(ARABIC_LETTERS)
+
+# The lexicon: the words of the running text, as a Bloom filter of
+# 2^LEXICON_BITS bits set by LEXICON_HASHES hashes of each word. A word is a
+# run of Arabic-script bytes; its key is its letters without diacritics and
+# (a page that turns a diacritic into a letter makes another word).
+LEXICON_BITS = 18
+LEXICON_HASHES = 3
+DIACRITICS = [0xF0, 0xF1, 0xF2, 0xF3, 0xF5, 0xF6, 0xF8, 0xFA]
+NOT_IN_WORD, WORD_LETTER, WORD_MARK = 0, 1, 2
+
+
+def word_bytes(classes):
+    """Each Windows-1256 byte's part in a word."""
+    part = [NOT_IN_WORD] * 256
+    for b in range(256):
+        if classes[b] >= ARABIC_FIRST or classes[b] == ARABIC_OTHER:
+            part[b] = WORD_LETTER
+    for b in DIACRITICS:
+        part[b] = WORD_MARK
+    return part
+
+
+def words_of(data, part):
+    """The keys of the words of Windows-1256 text."""
+    word = bytearray()
+    for b in data + b" ":
+        if part[b] == WORD_LETTER:
+            word.append(b)
+        elif part[b] == NOT_IN_WORD:
+            if word:
+                yield bytes(word)
+            word = bytearray()
+
+
+def fnv1a(key):
+    h = 0xCBF29CE484222325
+    for b in key:
+        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+def bloom_positions(key):
+    h = fnv1a(key)
+    step = (h >> 32) | 1
+    return [(h + i * step) & ((1 << LEXICON_BITS) - 1) for i in range(LEXICON_HASHES)]
 
 
 def cp1256(text):
@@ -112,8 +189,8 @@ def arabic_words():
 
 
 def freedict():
-    """Arabic headwords and English glosses."""
-    arabic, english = [], []
+    """The Arabic headwords."""
+    arabic = []
     with gzip.open(FREEDICT, "rt", encoding="utf-8", errors="replace") as f:
         for line in f:
             line = line.strip()
@@ -123,9 +200,7 @@ def freedict():
                 head = re.sub(r"/[^/]*/", "", line).strip()
                 if cp1256(head) is not None:
                     arabic.append(head)
-            elif re.match(r"^\d+\. ", line):
-                english.append(line.split(". ", 1)[1])
-    return arabic, english
+    return arabic
 
 
 def qt_messages():
@@ -148,6 +223,70 @@ def qt_messages():
                     continue
             i += 1
     return messages
+
+
+def has_arabic(text, least=3):
+    return sum("\u0621" <= c <= "\u064A" for c in text) >= least
+
+
+def gettext_messages(path):
+    """The translations (msgstr) of a gettext .mo catalogue, each plural form
+    a message of its own."""
+    data = open(path, "rb").read()
+    order = "<" if struct.unpack("<I", data[:4])[0] == 0x950412DE else ">"
+    count, _, translations = struct.unpack(order + "3I", data[8:20])
+    messages = []
+    for i in range(count):
+        length, offset = struct.unpack(order + "2I", data[translations + 8 * i:translations + 8 * i + 8])
+        messages += data[offset:offset + length].decode("utf-8", "replace").split("\0")
+    return [m for m in messages if has_arabic(m)]
+
+
+def mozilla_messages(path):
+    """The values of a language pack's Fluent, .properties and DTD files:
+    the text after a key's "=" or inside an entity's quotes, markup and
+    placeables left out."""
+    messages = []
+    with zipfile.ZipFile(path) as pack:
+        for name in sorted(pack.namelist()):
+            if not name.endswith((".ftl", ".properties", ".dtd")):
+                continue
+            for line in pack.read(name).decode("utf-8", "replace").splitlines():
+                value = re.search(r'"(.*)"', line) if name.endswith(".dtd") else re.search(r"=\s*(.*)", line)
+                if not value:
+                    continue
+                text = re.sub(r"<[^>]*>|\{[^}]*\}|&[a-zA-Z0-9.#-]+;", "", value.group(1)).strip()
+                if has_arabic(text):
+                    messages.append(text)
+    return messages
+
+
+def package_messages(tree):
+    """The Arabic messages of an unpacked translation package."""
+    messages = []
+    for path in sorted(glob.glob(os.path.join(tree, "**", "*.mo"), recursive=True)):
+        messages += gettext_messages(path)
+    for path in sorted(glob.glob(os.path.join(tree, "**", "*.xpi"), recursive=True)):
+        messages += mozilla_messages(path)
+    return messages
+
+
+def translation_messages(held_out=None):
+    """The Arabic messages of the translation packages, downloaded and
+    unpacked into a temporary folder; and those of the package held out."""
+    messages, held = [], []
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run(["apt-get", "download"] + TRANSLATION_PACKAGES, cwd=folder, check=True,
+                       stdout=subprocess.DEVNULL)
+        for package in TRANSLATION_PACKAGES:
+            tree = os.path.join(folder, package)
+            for deb in glob.glob(os.path.join(folder, package + "_*.deb")):
+                subprocess.run(["dpkg-deb", "-x", deb, tree], check=True)
+            if package == held_out:
+                held = package_messages(tree)
+            else:
+                messages += package_messages(tree)
+    return messages, held
 
 
 def lines_of(words, rng):
@@ -176,6 +315,12 @@ def with_marks(text, rng):
 
 
 def main():
+    arguments = argparse.ArgumentParser(description="Trains the code page detection model.")
+    arguments.add_argument("--hold-out", nargs=2, metavar=("PACKAGE", "TEXT_FILE"),
+                           help="train without one translation package and write its messages to TEXT_FILE")
+    held_out, held_file = arguments.parse_args().hold_out or (None, None)
+    if held_out is not None and held_out not in TRANSLATION_PACKAGES:
+        arguments.error(f"--hold-out: one of {', '.join(TRANSLATION_PACKAGES)}")
     rng = random.Random(1256)
     classes = byte_classes()
     counts = [[0] * CLASS_COUNT for _ in range(CLASS_COUNT)]
@@ -191,20 +336,31 @@ def main():
             previous = c
 
     words = arabic_words()
-    heads, english = freedict()
-    for line in lines_of(words + heads, rng):
-        count(with_marks(line, rng))
-    for gloss in english:
-        count(gloss)
-    licenses = sorted(glob.glob(LICENSES))
-    for path in licenses:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            for line in f:
-                count(line.rstrip("\n"))
-    messages = qt_messages()
-    for _ in range(RUNNING_TEXT_WEIGHT):
-        for message in messages:
-            count(with_marks(message, rng))
+    heads = freedict()
+    for _ in range(WORD_LIST_WEIGHT):
+        for line in lines_of(words + heads, rng):
+            count(with_marks(line, rng))
+    translations, held = translation_messages(held_out)
+    messages = qt_messages() + translations
+    for message in messages:
+        count(message)
+    if held_file is not None:
+        with open(held_file, "w", encoding="utf-8") as f:
+            # One message a line. A no-break space becomes a space: Mac
+            # Arabic's 0xA0 is its space, which ISO-8859-6 reads as a no-break
+            # space, so text full of them is Mac Arabic as much as ISO-8859-6.
+            f.writelines(m.replace("\n", " ").replace("\xa0", " ") + "\n" for m in held)
+
+    part = word_bytes(classes)
+    word_count = {}
+    for message in messages:
+        for word in words_of(cp1256(message) or b"", part):
+            word_count[word] = word_count.get(word, 0) + 1
+    lexicon = sorted(word_count)
+    bloom = [0] * ((1 << LEXICON_BITS) // 64)
+    for word in lexicon:
+        for bit in bloom_positions(word):
+            bloom[bit // 64] |= 1 << (bit % 64)
 
     # Log2 probabilities in sixteenths of a bit, with add-k smoothing.
     k = 0.5
@@ -213,7 +369,10 @@ def main():
         total = sum(row) + k * CLASS_COUNT
         scores.append([max(-32767, round(16 * math.log2((n + k) / total))) for n in row])
 
-    out = ["// Generated by scripts/train_detect_model.py from hunspell-ar,", "// dict-freedict-ara-eng and qt6-translations-l10n; do not edit.", ""]
+    column = [sum(row[c] for row in counts) for c in range(CLASS_COUNT)]
+    unigram = [max(-32767, round(16 * math.log2((n + k) / (sum(column) + k * CLASS_COUNT)))) for n in column]
+    out = ["// Generated by scripts/train_detect_model.py from hunspell-ar, dict-freedict-ara-eng,",
+           "// qt6-translations-l10n, " + ", ".join(TRANSLATION_PACKAGES) + "; do not edit.", ""]
     out.append(f"inline constexpr int ModelClassCount = {CLASS_COUNT};")
     out.append("")
     out.append("// The class of each Windows-1256 byte.")
@@ -227,10 +386,29 @@ def main():
     for row in scores:
         out.append("    " + " ".join(f"{s}," for s in row))
     out.append("};")
+    out.append("")
+    out.append("// log2 P(class) in sixteenths of a bit: a sample's first byte, whose neighbour is unknown.")
+    out.append(f"inline constexpr std::array<std::int16_t, {CLASS_COUNT}> ModelFirstScores = {{")
+    out.append("    " + " ".join(f"{s}," for s in unigram))
+    out.append("};")
+    out.append("")
+    out.append("// Each byte's part in a word: 0 none, 1 a letter, 2 a diacritic or tatweel.")
+    out.append("inline constexpr std::array<std::uint8_t, 256> LexiconWordPart = {")
+    for row in range(0, 256, 16):
+        out.append("    " + " ".join(f"{c}," for c in part[row:row + 16]))
+    out.append("};")
+    out.append("")
+    out.append(f"// The words of the running text ({len(lexicon)}), a Bloom filter of {LEXICON_HASHES} hashes.")
+    out.append(f"inline constexpr int LexiconBits = {LEXICON_BITS};")
+    out.append(f"inline constexpr int LexiconHashes = {LEXICON_HASHES};")
+    out.append(f"inline constexpr std::array<std::uint64_t, {len(bloom)}> LexiconFilter = {{")
+    for row in range(0, len(bloom), 4):
+        out.append("    " + " ".join(f"0x{w:016x}," for w in bloom[row:row + 4]))
+    out.append("};")
     with open("src/detect/DetectModel.inc", "w", encoding="ascii") as f:
         f.write("\n".join(out) + "\n")
-    print(f"{len(words)} hunspell words, {len(heads)} freedict headwords, {len(english)} glosses, {len(licenses)} licences, "
-          f"{len(messages)} Qt messages")
+    print(f"{len(words)} hunspell words, {len(heads)} freedict headwords, "
+          f"{len(messages)} translated messages, {len(lexicon)} words in the lexicon")
 
 
 if __name__ == "__main__":

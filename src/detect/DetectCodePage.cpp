@@ -19,15 +19,92 @@ constexpr double Tempering = 0.25;
 // much like anything the model knows (binary data, another script).
 constexpr double PlainBitsPerByte = -5.0;
 constexpr double NoiseBitsPerByte = -7.5;
+// The model learnt Latin letters from the Latin words of Arabic messages, so
+// English text reads a little less plausible to it than Arabic text does.
+constexpr double AsciiAllowanceBits = 1.0;
 // The cost of a shaped form whose joining side has no letter: an initial form
 // before a space, a final form after one. Text of such a page keeps its forms
 // in order (logical or visual), so a reading full of them is a misreading.
 constexpr int MisjoinedBits = 8;
 constexpr std::size_t Utf8ScoredBytes = 256 * 1024;
+// What a word the lexicon does not know costs, and how much of the sample
+// the lexicon reads (its evidence matters for short samples; a long one is
+// decided by the bigrams alone).
+constexpr double UnknownWordBits = 8;
+constexpr std::size_t LexiconScoredBytes = 16 * 1024;
+
+bool InLexicon(std::span<const std::uint8_t> key)
+{
+    std::uint64_t h = 0xCBF29CE484222325ULL;
+    for (const std::uint8_t b : key)
+        h = (h ^ b) * 0x100000001B3ULL;
+    const std::uint64_t step = (h >> 32) | 1;
+    constexpr std::uint64_t mask = (std::uint64_t{1} << LexiconBits) - 1;
+    for (int i = 0; i < LexiconHashes; ++i) {
+        const std::uint64_t bit = (h + static_cast<std::uint64_t>(i) * step) & mask;
+        if ((LexiconFilter[bit / 64] >> (bit % 64) & 1) == 0)
+            return false;
+    }
+    return true;
+}
+
+// A word is known as it stands, or after a leading conjunction (waw, feh)
+// and then a preposition (beh, lam, kaf) that are written joined to it.
+bool KnownWord(std::span<const std::uint8_t> word)
+{
+    constexpr std::uint8_t Waw = 0xE6, Feh = 0xDD, Beh = 0xC8, Lam = 0xE1, Kaf = 0xDF, Alef = 0xC7;
+    if (InLexicon(word))
+        return true;
+    if (word.size() >= 4 && (word[0] == Waw || word[0] == Feh)) {
+        word = word.subspan(1);
+        if (InLexicon(word))
+            return true;
+    }
+    if (word.size() >= 5 && word[0] == Lam && word[1] == Lam) {
+        // lam + the article, whose alef is not written: "lil-".
+        std::array<std::uint8_t, 64> withArticle;
+        if (word.size() <= withArticle.size()) {
+            withArticle[0] = Alef;
+            std::copy(word.begin() + 1, word.end(), withArticle.begin() + 1);
+            if (InLexicon(std::span(withArticle.data(), word.size())))
+                return true;
+        }
+    }
+    return word.size() >= 4 && (word[0] == Beh || word[0] == Lam || word[0] == Kaf) && InLexicon(word.subspan(1));
+}
 
 int Score(std::uint8_t previous, std::uint8_t next)
 {
     return ModelScores[static_cast<std::size_t>(previous) * ModelClassCount + next];
+}
+
+// The words of Windows-1256 text (runs of Arabic-script bytes of two letters
+// or more, diacritics left out) that the lexicon does not know.
+std::size_t UnknownWords(std::span<const std::uint8_t> text)
+{
+    std::size_t unknown = 0;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (LexiconWordPart[text[i]] == 0) {
+            ++i;
+            continue;
+        }
+        std::array<std::uint8_t, 64> letters;
+        std::size_t length = 0;
+        bool tooLong = false;
+        for (; i < n && LexiconWordPart[text[i]] != 0; ++i) {
+            if (LexiconWordPart[text[i]] != 1)
+                continue;
+            if (length < letters.size())
+                letters[length++] = text[i];
+            else
+                tooLong = true;
+        }
+        if (length >= 2 && (tooLong || !KnownWord(std::span(letters.data(), length))))
+            ++unknown;
+    }
+    return unknown;
 }
 
 // A page that turns each byte into a fixed string, as the model sees it.
@@ -173,7 +250,9 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
     const auto& profiles = Profiles();
     for (std::size_t k = 0; k < BytePages.size(); ++k) {
         const ByteProfile& profile = profiles[k];
-        std::int64_t score = Score(SpaceClass, profile.First[Sample[0]]);
+        // The sample may begin inside a word: its first byte has no known
+        // neighbour, so it scores as often as its class occurs.
+        std::int64_t score = ModelFirstScores[profile.First[Sample[0]]];
         for (std::size_t b = 0; b < 256; ++b)
             score += static_cast<std::int64_t>(byteCount[b]) * profile.Inside[b];
         for (const Pair& pair : pairs)
@@ -216,9 +295,9 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
             const std::size_t scored = std::min(Sample.size(), Utf8ScoredBytes);
             SourceDecoder decoder(SourcePage::Utf8, TargetEncoding::Cp1256);
             const std::span<const std::uint8_t> text = decoder.Convert(Sample.data(), scored);
-            std::int64_t score = 0;
-            std::uint8_t previous = SpaceClass;
-            for (const std::uint8_t b : text) {
+            std::uint8_t previous = ModelClassOf[text.front()];
+            std::int64_t score = ModelFirstScores[previous];
+            for (const std::uint8_t b : text.subspan(1)) {
                 const std::uint8_t next = ModelClassOf[b];
                 score += Score(previous, next);
                 previous = next;
@@ -228,6 +307,18 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
             groupOwner.push_back(candidates.size());
         }
         candidates.push_back(utf8);
+    }
+
+    // Words: each distinct reading pays for the words the lexicon does not know.
+    if (!ascii) {
+        const std::span<const std::uint8_t> head = Sample.first(std::min(Sample.size(), LexiconScoredBytes));
+        std::vector<double> groupWordBits(groupOwner.size(), 0);
+        for (std::size_t g = 0; g < groupOwner.size(); ++g) {
+            SourceDecoder decoder(candidates[groupOwner[g]].Page, TargetEncoding::Cp1256);
+            groupWordBits[g] = -UnknownWordBits * static_cast<double>(UnknownWords(decoder.Convert(head.data(), head.size())));
+        }
+        for (Candidate& candidate : candidates)
+            candidate.Bits += groupWordBits[candidate.Group];
     }
 
     // Each group's share: the likelihoods tempered and normalised. A group
@@ -251,7 +342,7 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
     double total = 0;
     for (std::size_t g = 0; g < share.size(); ++g)
         total += share[g] = std::exp2((groupBits[g] - bestBits) * Tempering);
-    const double perByte = bestBits / static_cast<double>(Sample.size());
+    const double perByte = bestBits / static_cast<double>(Sample.size()) + (ascii ? AsciiAllowanceBits : 0);
     const double plausible
         = std::clamp((perByte - NoiseBitsPerByte) / (PlainBitsPerByte - NoiseBitsPerByte), 0.0, 1.0);
 

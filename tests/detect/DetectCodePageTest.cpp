@@ -100,6 +100,33 @@ TEST(DetectCodePage, PagesGivingTheSameTextScoreAsTheirBestReading)
     EXPECT_GT(found.Confidence, 0.5);
 }
 
+TEST(DetectCodePage, ShortSamplesThatDifferOnlyInAFewLetters)
+{
+    // Two pages that differ in a diacritic or two, or a teh marbuta, read a
+    // short sample almost alike: the words decide. The samples begin inside a
+    // word, as a piece cut from a file does.
+    struct Case {
+        const char* What;
+        SourcePage Page;
+        std::string Utf8;
+    } const cases[] = {
+        {"shadda and tanween, which IBM reads as yeh and noon", SourcePage::Asmo406,
+         "لف متوفّر دائمًا على هذا الجهاز، تأكّد من ذلك أولًا."},
+        {"teh marbuta, which IBM reads as heh; the sample opens on one", SourcePage::Iso8859_6,
+         "ة تسمية الرسالة الحالية في النافذة"},
+        {"the Arabic comma, which ASMO406 reads as a Latin one", SourcePage::Iso8859_6,
+         "إذا كان TRUE، فلن يمكن تغيير القيمة، ولا حذفها"},
+        {"the ellipsis, which ASMO406 reads as a quote", SourcePage::MacArabic,
+         "افتح الملف في المجلد…\nاحفظ الملف باسم آخر…\n"},
+    };
+    for (const Case& c : cases) {
+        const Bytes sample = WrittenIn(c.Page, Converted(SourcePage::Utf8, AsBytes(c.Utf8)));
+        const Detection found = DetectCodePage(sample);
+        EXPECT_EQ(Converted(found.Best, sample), Converted(c.Page, sample))
+            << c.What << ": taken for " << NameOf(found.Best);
+    }
+}
+
 TEST(DetectCodePage, UnicodeTexts)
 {
     struct Case {

@@ -33,6 +33,8 @@ constexpr std::size_t Utf8ScoredBytes = 256 * 1024;
 constexpr double UnknownWordBits = 8;
 constexpr std::size_t LexiconScoredBytes = 16 * 1024;
 
+constexpr std::uint8_t Waw = 0xE6;
+
 bool InLexicon(std::span<const std::uint8_t> key)
 {
     std::uint64_t h = 0xCBF29CE484222325ULL;
@@ -52,7 +54,7 @@ bool InLexicon(std::span<const std::uint8_t> key)
 // and then a preposition (beh, lam, kaf) that are written joined to it.
 bool KnownWord(std::span<const std::uint8_t> word)
 {
-    constexpr std::uint8_t Waw = 0xE6, Feh = 0xDD, Beh = 0xC8, Lam = 0xE1, Kaf = 0xDF, Alef = 0xC7;
+    constexpr std::uint8_t Feh = 0xDD, Beh = 0xC8, Lam = 0xE1, Kaf = 0xDF, Alef = 0xC7;
     if (InLexicon(word))
         return true;
     if (word.size() >= 4 && (word[0] == Waw || word[0] == Feh)) {
@@ -78,8 +80,8 @@ int Score(std::uint8_t previous, std::uint8_t next)
     return ModelScores[static_cast<std::size_t>(previous) * ModelClassCount + next];
 }
 
-// The words of Windows-1256 text (runs of Arabic-script bytes of two letters
-// or more, diacritics left out) that the lexicon does not know.
+// The words of Windows-1256 text (runs of Arabic-script bytes, diacritics
+// left out) that the lexicon does not know.
 std::size_t UnknownWords(std::span<const std::uint8_t> text)
 {
     std::size_t unknown = 0;
@@ -101,7 +103,11 @@ std::size_t UnknownWords(std::span<const std::uint8_t> text)
             else
                 tooLong = true;
         }
-        if (length >= 2 && (tooLong || !KnownWord(std::span(letters.data(), length))))
+        // Of the letters, only waw stands as a word by itself: a reading that
+        // breaks words into single letters does not escape the lexicon.
+        if (length == 0)
+            continue;
+        if (length == 1 ? letters[0] != Waw : tooLong || !KnownWord(std::span(letters.data(), length)))
             ++unknown;
     }
     return unknown;

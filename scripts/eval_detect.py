@@ -214,7 +214,7 @@ def main():
         row = f"{page:<12}"
         for kind in kinds:
             total, good = right[(page, kind)]
-            row += f"{100.0 * good / total:>9.1f}%"
+            row += f"{100.0 * good / total:>9.2f}%"
         print(row)
     total, good = right[("WINDOWS", "ascii")]
     print(f"ASCII-only text named WINDOWS: {100.0 * good / total:.1f}% of {total}")

@@ -256,8 +256,10 @@ def mozilla_messages(path):
                 if not value:
                     continue
                 text = re.sub(r"<[^>]*>|\{[^}]*\}|&[a-zA-Z0-9.#-]+;", "", value.group(1)).strip()
-                if has_arabic(text):
-                    messages.append(text)
+                # A .properties value with plural forms holds them one after
+                # another, separated by semicolons: each is a message.
+                forms = text.split(";") if name.endswith(".properties") else [text]
+                messages += [form.strip() for form in forms if has_arabic(form)]
     return messages
 
 

@@ -10,8 +10,6 @@ namespace {
 
 #include "DetectModel.inc"
 
-constexpr std::uint8_t SpaceClass = ModelClassOf[' '];
-
 // Bits of evidence are worth less than the bigram model claims (neighbouring
 // letters are not independent); the tempering makes the confidence honest.
 constexpr double Tempering = 0.25;

@@ -126,8 +126,9 @@ CLASS_COUNT = ARABIC_FIRST + len(ARABIC_LETTERS)
 
 # The lexicon: the words of the running text, as a Bloom filter of
 # 2^LEXICON_BITS bits set by LEXICON_HASHES hashes of each word. A word is a
-# run of Arabic-script bytes; its key is its letters without diacritics and
-# (a page that turns a diacritic into a letter makes another word).
+# run of Arabic-script bytes; its key is its letters without diacritics (a
+# page that turns a diacritic into a letter makes another word). Tatweel counts
+# as a letter: a page that reads a hamza as tatweel makes another word too.
 LEXICON_BITS = 18
 LEXICON_HASHES = 3
 DIACRITICS = [0xF0, 0xF1, 0xF2, 0xF3, 0xF5, 0xF6, 0xF8, 0xFA]

@@ -299,12 +299,16 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
             const std::size_t scored = std::min(Sample.size(), Utf8ScoredBytes);
             SourceDecoder decoder(SourcePage::Utf8, TargetEncoding::Cp1256);
             const std::span<const std::uint8_t> text = decoder.Convert(Sample.data(), scored);
-            std::uint8_t previous = ModelClassOf[text.front()];
-            std::int64_t score = ModelFirstScores[previous];
-            for (const std::uint8_t b : text.subspan(1)) {
-                const std::uint8_t next = ModelClassOf[b];
-                score += Score(previous, next);
-                previous = next;
+            // Empty when the sample is one unfinished sequence.
+            std::int64_t score = 0;
+            if (!text.empty()) {
+                std::uint8_t previous = ModelClassOf[text.front()];
+                score = ModelFirstScores[previous];
+                for (const std::uint8_t b : text.subspan(1)) {
+                    const std::uint8_t next = ModelClassOf[b];
+                    score += Score(previous, next);
+                    previous = next;
+                }
             }
             // Per byte of the sample, as the single-byte pages are scored.
             utf8.Bits = score / 16.0 * static_cast<double>(Sample.size()) / static_cast<double>(scored);

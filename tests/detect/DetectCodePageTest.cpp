@@ -163,6 +163,17 @@ TEST(DetectCodePage, PlainAsciiAndEmptyAreWindows)
     EXPECT_EQ(empty.Confidence, 1.0);
 }
 
+TEST(DetectCodePage, SampleThatIsOneUnfinishedUtf8Sequence)
+{
+    // Valid UTF-8 as far as it goes, yet it decodes to nothing.
+    for (const std::string sample : {std::string("\xEF"), std::string("\xD8"), std::string("\xF0\x9F")}) {
+        const Detection found = DetectCodePage(AsBytes(sample));
+        ASSERT_FALSE(found.Ranking.empty());
+        EXPECT_GE(found.Confidence, 0.0);
+        EXPECT_LE(found.Confidence, 1.0);
+    }
+}
+
 TEST(DetectCodePage, AdosNeverReadsArabicTextAsArabic)
 {
     const Detection found = DetectCodePage(LetterInCp1256());

@@ -10,6 +10,7 @@
 #include "ByteConverter.h"
 #include "Transcoder.h"
 #include "uCodePage.h"
+#include "FuzzCheck.h"
 
 #include <array>
 #include <cstdint>
@@ -18,16 +19,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

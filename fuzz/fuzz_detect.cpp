@@ -10,6 +10,7 @@
 
 #include "DetectCodePage.h"
 #include "StandardPages.h"
+#include "FuzzCheck.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,11 +19,6 @@
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 bool ValidUtf8(const std::vector<std::uint8_t>& text)
 {

@@ -3,22 +3,13 @@
 // hold together or one usage line, and never throws or crashes.
 
 #include "CliOptions.h"
+#include "FuzzCheck.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
-
-namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -43,6 +43,11 @@ STANDARD = ["IBM864", "CP720", "ISO-8859-6", "MACARABIC", "UTF-8", "UTF-16"]
 CODECS = {"CP720": "cp720", "ISO-8859-6": "iso8859_6", "MACARABIC": "mac_arabic"}
 
 
+def arabic_enough(message):
+    """Whether a message has the 20 Arabic letters an evaluation message needs."""
+    return sum("\u0621" <= c <= "\u064A" for c in message) >= 20
+
+
 def catalogue(path):
     data = open(path, "rb").read()
     order = "<" if struct.unpack("<I", data[:4])[0] == 0x950412DE else ">"
@@ -157,7 +162,7 @@ def main():
         # A message with plural forms holds them one after another, each ended
         # by a NUL: each form is a message of its own (text files hold no NUL).
         forms = [f for t in translations for f in t.split("\0")]
-        kept = [t for t in forms if sum("\u0621" <= c <= "\u064A" for c in t) >= 20]
+        kept = [t for t in forms if arabic_enough(t)]
         arabic += kept
         if kept:
             files.append((os.path.basename(path), "\n".join(kept) + "\n"))
@@ -165,7 +170,7 @@ def main():
     if TEXT_FILE:
         with open(TEXT_FILE, encoding="utf-8") as f:
             lines = f.read().splitlines()
-        arabic = [t for t in lines if sum("\u0621" <= c <= "\u064A" for c in t) >= 20]
+        arabic = [t for t in lines if arabic_enough(t)]
         # Files of a hundred messages each.
         files = [(f"{i}", "\n".join(arabic[i:i + 100]) + "\n") for i in range(0, len(arabic), 100)]
         english = [a for a in ("".join(c for c in t if c.isascii()).strip() for t in lines) if len(a) >= 50]

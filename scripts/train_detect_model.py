@@ -218,7 +218,7 @@ def qt_messages():
                     text = data[i + 5:i + 5 + length].decode("utf-16-be")
                 except UnicodeDecodeError:
                     text = ""
-                if sum("\u0621" <= c <= "\u064A" for c in text) >= 3:
+                if has_arabic(text):
                     messages.append(text)
                     i += 5 + length
                     continue

@@ -7,9 +7,11 @@ Sources, read when this script runs:
     mappings of IBM 864, DOS 720, ISO-8859-6 and Mac Arabic); glibc's charmaps
     give the same for IBM864 and ISO-8859-6 (the tests compare with iconv);
   - Python's cp1256 codec for Windows-1256 itself;
-  - unicodedata (NFKC) to fold Arabic presentation forms to their base letters:
-    a lam-alef ligature becomes lam + alef; and the forms' names, which say
-    which neighbours each form joins.
+  - unicodedata (NFKC) to fold compatibility characters Windows-1256 lacks to
+    the form it holds: Arabic presentation forms to their base letters (a
+    lam-alef ligature becomes lam + alef, U+FDFA its whole phrase), typographic
+    spaces to a space, fullwidth and mathematical letters to plain ones; and
+    the presentation forms' names, which say which neighbours each joins.
 
 Run from the repository root: python3 scripts/gen_standard_pages.py
 """
@@ -19,7 +21,7 @@ PAGES = [("Ibm864", "cp864"), ("Cp720", "cp720"), ("Iso8859_6", "iso8859_6"), ("
 UNDEFINED = 0xFFFD
 
 # Characters Windows-1256 lacks whose value survives in a character it has.
-EXTRA_FOLDS = {0x066A: "%", 0x066B: ",", 0x066C: ","}
+EXTRA_FOLDS = {0x066A: "%", 0x066B: ".", 0x066C: ","}   # percent, decimal and thousands separators
 for d in range(10):
     EXTRA_FOLDS[0x0660 + d] = str(d)   # Arabic-Indic digits
     EXTRA_FOLDS[0x06F0 + d] = str(d)   # extended (Persian) digits
@@ -50,12 +52,11 @@ def fold(cp):
         return direct
     if cp in EXTRA_FOLDS:
         return cp1256(EXTRA_FOLDS[cp])
-    if 0xFB50 <= cp <= 0xFDFF or 0xFE70 <= cp <= 0xFEFF:
-        folded = unicodedata.normalize("NFKC", ch)
-        if folded != ch:
-            encoded = cp1256(folded)
-            if encoded is not None and 0 < len(encoded) <= 4:
-                return encoded
+    folded = unicodedata.normalize("NFKC", ch)
+    if folded != ch:
+        encoded = cp1256(folded)
+        if encoded:
+            return encoded
     return None
 
 
@@ -69,23 +70,36 @@ def main():
         out.append("};")
         out.append("")
 
-    wanted = set(range(0x80, 0x10000))
     folds = []
-    for cp in sorted(wanted):
+    long_bytes = bytearray()
+    for cp in range(0x80, 0x110000):
         if 0xD800 <= cp <= 0xDFFF:
             continue
         encoded = fold(cp)
-        if encoded is not None:
+        if encoded is None:
+            continue
+        if len(encoded) <= 4:
             packed = 0
             for i, byte in enumerate(encoded):
                 packed |= byte << (8 * i)
-            folds.append((cp, len(encoded), packed))
+        else:
+            packed = len(long_bytes)
+            long_bytes += encoded
+        folds.append((cp, len(encoded), packed))
+    longest = max(n for _, n, _ in folds)
     out.append("// Code points from U+0080 up that Windows-1256 holds, or holds folded:")
-    out.append("// {code point, byte count, bytes (first in the low byte)}.")
+    out.append("// {code point, byte count, bytes (first in the low byte)}; a fold of more")
+    out.append("// than 4 bytes gives instead where its bytes start in Cp1256LongFolds.")
     out.append(f"inline constexpr std::array<Cp1256Fold, {len(folds)}> Cp1256Folds = {{{{")
     for cp, n, packed in folds:
         out.append(f"    {{0x{cp:04X}, {n}, 0x{packed:08X}}},")
     out.append("}};")
+    out.append("")
+    out.append(f"inline constexpr std::size_t LongestCp1256Fold = {longest};")
+    out.append(f"inline constexpr std::array<std::uint8_t, {len(long_bytes)}> Cp1256LongFolds = {{")
+    for row in range(0, len(long_bytes), 12):
+        out.append("    " + " ".join(f"0x{b:02X}," for b in long_bytes[row:row + 12]))
+    out.append("};")
     forms = []
     for cp in list(range(0xFB50, 0xFE00)) + list(range(0xFE70, 0xFF00)):
         name = unicodedata.name(chr(cp), "")

@@ -30,6 +30,16 @@ constexpr const char* StandardOutputName = "standard output";
 
 using IdentityKey = std::pair<std::uint64_t, std::uint64_t>;
 
+// "690 characters could not be converted, the first at byte 12 (written as "?")"
+std::string LostCharactersReason(std::uint64_t count, std::uint64_t firstAt, OutputEncoding to)
+{
+    std::string reason = count == 1 ? "1 character could not be converted, at byte "
+                                    : std::to_string(count) + " characters could not be converted, the first at byte ";
+    reason += std::to_string(firstAt);
+    reason += to == OutputEncoding::Utf8 ? " (written as U+FFFD)" : " (written as \"?\")";
+    return reason;
+}
+
 // Only regular files are compared: a terminal or pipe is often both input
 // and output, and a device is written directly, never replaced.
 std::optional<IdentityKey> RegularKey(const std::optional<FileIdentity>& identity)
@@ -362,10 +372,10 @@ ConversionRun::Pumped ConversionRun::Pump(const Input& input, const FileHandle& 
     const Transcoder::InputEnd end = transcoder->Finish();
     if (!send(end.Tail))
         return Pumped::WriteFailed;
+    // Written all the same, with "?" (or U+FFFD) in their place, but the run
+    // fails, as iconv's does: a wrong -f must not pass for a conversion.
     if (end.Unrepresentable > 0)
-        reporter_.Note(input.Shown(), std::to_string(end.Unrepresentable)
-                                          + (end.Unrepresentable == 1 ? " character has" : " characters have")
-                                          + " no place in Windows-1256 and became \"?\"; use -t utf-8 to keep them");
+        reporter_.Error(input.Shown(), LostCharactersReason(end.Unrepresentable, end.FirstAt, options_.To));
     return Pumped::Done;
 }
 

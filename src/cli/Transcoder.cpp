@@ -67,8 +67,9 @@ Transcoder::InputEnd Transcoder::Finish()
     const std::span<const std::uint8_t> tail = decoder_->Finish();
     tail_.assign(tail.begin(), tail.end());
     const std::uint64_t lost = decoder_->Unrepresentable();
+    const std::uint64_t firstAt = decoder_->FirstLost().value_or(0);
     decoder_.emplace(from_, target_);
-    return {tail_, lost};
+    return {tail_, lost, firstAt};
 }
 
 } // namespace zelmora::cli

@@ -30,12 +30,14 @@ public:
     // result stays valid until the next call.
     std::span<const std::uint8_t> Convert(std::uint8_t* Block, std::size_t Count);
     // The end of one input: what a sequence cut off by it becomes (to be
-    // written too), and how many of its characters were written as "?"
-    // because Windows-1256 has no place for them. The next Convert starts a
-    // new input.
+    // written too), how many of its characters could not be converted
+    // (undefined bytes, malformed sequences, characters Windows-1256 has no
+    // place for: written as "?", or U+FFFD in UTF-8), and the byte offset of
+    // the first. The next Convert starts a new input.
     struct InputEnd {
         std::span<const std::uint8_t> Tail;
         std::uint64_t Unrepresentable = 0;
+        std::uint64_t FirstAt = 0;
     };
     InputEnd Finish();
 

@@ -11,7 +11,7 @@ namespace zelmora {
 namespace {
 
 struct Cp1256Fold {
-    std::uint16_t Char;
+    char32_t Char;
     std::uint8_t Length;
     std::uint32_t Bytes;
 };
@@ -99,8 +99,6 @@ std::size_t FoldToCp1256(char32_t Char, std::uint8_t* Out)
         Out[0] = static_cast<std::uint8_t>(Char);
         return 1;
     }
-    if (Char > 0xFFFF)
-        return 0;
     // The common range, Latin-1 to Arabic, through a table built once.
     struct Folded {
         std::uint8_t Length = 0;
@@ -111,6 +109,8 @@ std::size_t FoldToCp1256(char32_t Char, std::uint8_t* Out)
         for (const Cp1256Fold& fold : Cp1256Folds) {
             if (fold.Char >= table.size())
                 break;
+            if (fold.Length > 4)
+                continue;   // found by the search below
             Folded& entry = table[fold.Char];
             entry.Length = fold.Length;
             for (std::size_t i = 0; i < 4; ++i)
@@ -118,7 +118,7 @@ std::size_t FoldToCp1256(char32_t Char, std::uint8_t* Out)
         }
         return table;
     }();
-    if (Char < low.size()) {
+    if (Char < low.size() && low[Char].Length != 0) {
         const Folded& entry = low[Char];
         std::copy(entry.Bytes.begin(), entry.Bytes.begin() + entry.Length, Out);
         return entry.Length;
@@ -127,6 +127,10 @@ std::size_t FoldToCp1256(char32_t Char, std::uint8_t* Out)
                                         [](const Cp1256Fold& fold, char32_t c) { return fold.Char < c; });
     if (found == Cp1256Folds.end() || found->Char != Char)
         return 0;
+    if (found->Length > 4) {
+        std::copy_n(Cp1256LongFolds.begin() + found->Bytes, found->Length, Out);
+        return found->Length;
+    }
     for (std::size_t i = 0; i < found->Length; ++i)
         Out[i] = static_cast<std::uint8_t>(found->Bytes >> (8 * i));
     return found->Length;
@@ -167,27 +171,37 @@ SourceDecoder::SourceDecoder(SourcePage From, TargetEncoding To)
         }
         const char32_t c = IsLegacyPage(From) ? AnsiToUnicode(legacy[b])
                                               : StandardPageChar(From, static_cast<std::uint8_t>(b));
+        byteLost_[b] = c == Replacement;   // a byte the page leaves undefined
         if (To == TargetEncoding::Utf8) {
             sequence.Length = static_cast<std::uint8_t>(AppendUtf8(c, sequence.Bytes.data()));
             continue;
         }
-        sequence.Length = static_cast<std::uint8_t>(FoldToCp1256(c, sequence.Bytes.data()));
-        if (sequence.Length == 0) {
+        std::array<std::uint8_t, MaxFoldBytes> folded{};
+        const std::size_t length = FoldToCp1256(c, folded.data());
+        if (length == 0 || length > sequence.Bytes.size()) {
             sequence.Bytes[0] = '?';
             sequence.Length = 1;
-            byteLost_[b] = c != Replacement;
+            byteLost_[b] = true;
+            continue;
         }
+        std::copy_n(folded.begin(), length, sequence.Bytes.begin());
+        sequence.Length = static_cast<std::uint8_t>(length);
     }
 }
 
 std::span<const std::uint8_t> SourceDecoder::Convert(const std::uint8_t* In, std::size_t Count)
 {
     out_.clear();
+    // Where In's first byte stands in the whole input; an unfinished
+    // sequence held from the last block comes before it.
+    const std::uint64_t at = consumed_ - pending_.size();
+    consumed_ += Count;
     if (from_ == SourcePage::Utf8) {
-        DecodeUtf8(In, Count);
+        DecodeUtf8(In, Count, at);
     } else if (from_ == SourcePage::Utf16) {
-        DecodeUtf16(In, Count);
+        DecodeUtf16(In, Count, at);
     } else {
+        const std::uint64_t lostBefore = unrepresentable_;
         out_.resize(Count * 4 + 4);
         std::uint8_t* out = out_.data();
         for (std::size_t i = 0; i < Count; ++i) {
@@ -197,6 +211,9 @@ std::span<const std::uint8_t> SourceDecoder::Convert(const std::uint8_t* In, std
             unrepresentable_ += byteLost_[In[i]];
         }
         out_.resize(static_cast<std::size_t>(out - out_.data()));
+        if (!firstLost_ && unrepresentable_ > lostBefore)
+            firstLost_ = at + static_cast<std::uint64_t>(
+                                  std::find_if(In, In + Count, [this](std::uint8_t b) { return byteLost_[b]; }) - In);
     }
     return out_;
 }
@@ -204,17 +221,29 @@ std::span<const std::uint8_t> SourceDecoder::Convert(const std::uint8_t* In, std
 std::span<const std::uint8_t> SourceDecoder::Finish()
 {
     out_.clear();
-    if (!pending_.empty() || highSurrogate_ != 0)
-        Emit(Replacement);
+    // The input ended inside a sequence: it stands for one character lost.
+    if (highSurrogate_ != 0)
+        Emit(Replacement, highSurrogateAt_, true);
+    else if (!pending_.empty())
+        Emit(Replacement, consumed_ - pending_.size(), true);
     pending_.clear();
     highSurrogate_ = 0;
     return out_;
 }
 
-void SourceDecoder::Emit(char32_t c)
+void SourceDecoder::Lose(std::uint64_t At)
 {
-    std::uint8_t bytes[4];
+    ++unrepresentable_;
+    if (!firstLost_)
+        firstLost_ = At;
+}
+
+void SourceDecoder::Emit(char32_t c, std::uint64_t At, bool Malformed)
+{
+    std::uint8_t bytes[MaxFoldBytes];
     std::size_t length = 0;
+    if (Malformed)
+        Lose(At);
     if (to_ == TargetEncoding::Utf8) {
         length = AppendUtf8(c, bytes);
     } else {
@@ -222,7 +251,8 @@ void SourceDecoder::Emit(char32_t c)
         if (length == 0) {
             bytes[0] = '?';
             length = 1;
-            unrepresentable_ += c != Replacement;
+            if (!Malformed)
+                Lose(At);
         }
     }
     out_.insert(out_.end(), bytes, bytes + length);
@@ -239,7 +269,7 @@ void SourceDecoder::JoinPending(std::vector<std::uint8_t>& joined, const std::ui
     count = joined.size();
 }
 
-void SourceDecoder::DecodeUtf8(const std::uint8_t* in, std::size_t count)
+void SourceDecoder::DecodeUtf8(const std::uint8_t* in, std::size_t count, std::uint64_t at)
 {
     std::vector<std::uint8_t> joined;
     JoinPending(joined, in, count);
@@ -259,12 +289,14 @@ void SourceDecoder::DecodeUtf8(const std::uint8_t* in, std::size_t count)
             pending_.assign(in + i, in + count);   // finished by the next block
             return;
         }
-        Emit(sequence.Char);
+        // U+FFFD read whole from EF BF BD is a real character, not bad input.
+        const bool malformed = sequence.Char == ReplacementChar && !(sequence.Length == 3 && in[i] == 0xEF);
+        Emit(sequence.Char, at + i, malformed);
         i += sequence.Length;
     }
 }
 
-void SourceDecoder::DecodeUtf16(const std::uint8_t* in, std::size_t count)
+void SourceDecoder::DecodeUtf16(const std::uint8_t* in, std::size_t count, std::uint64_t at)
 {
     std::vector<std::uint8_t> joined;
     JoinPending(joined, in, count);
@@ -289,17 +321,19 @@ void SourceDecoder::DecodeUtf16(const std::uint8_t* in, std::size_t count)
             const std::uint16_t high = highSurrogate_;
             highSurrogate_ = 0;
             if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                Emit(0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (unit - 0xDC00));
+                Emit(0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (unit - 0xDC00), highSurrogateAt_);
                 continue;
             }
-            Emit(Replacement);
+            Emit(Replacement, highSurrogateAt_, true);   // a high surrogate alone
         }
-        if (unit >= 0xD800 && unit <= 0xDBFF)
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
             highSurrogate_ = unit;
-        else if (unit >= 0xDC00 && unit <= 0xDFFF)
-            Emit(Replacement);
-        else
-            Emit(unit);
+            highSurrogateAt_ = at + i;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            Emit(Replacement, at + i, true);   // a low surrogate alone
+        } else {
+            Emit(unit, at + i);
+        }
     }
     if (i < count)
         pending_.assign(in + i, in + count);

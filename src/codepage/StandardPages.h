@@ -38,10 +38,15 @@ std::optional<SourcePage> SourcePageFromName(std::string_view name);
 // ISO-8859-6, MACARABIC); U+FFFD where the page defines none.
 char32_t StandardPageChar(SourcePage page, std::uint8_t byte);
 
-// Writes the Windows-1256 bytes of one character to Out (up to 4: a lam-alef
-// ligature gives lam and alef) and returns how many; 0 when Windows-1256 has
-// no such character. Presentation forms fold to their base letters,
-// Arabic-Indic digits to 0-9.
+// The most bytes one character folds to (U+FDFA, a whole phrase).
+inline constexpr std::size_t MaxFoldBytes = 18;
+
+// Writes the Windows-1256 bytes of one character to Out (up to MaxFoldBytes:
+// a lam-alef ligature gives lam and alef) and returns how many; 0 when
+// Windows-1256 has no such character, nor one that stands for it.
+// Compatibility characters fold to their NFKC form (presentation forms to
+// their base letters, typographic spaces to a space), Arabic-Indic digits to
+// 0-9, the Arabic decimal and thousands separators to "." and ",".
 std::size_t FoldToCp1256(char32_t Char, std::uint8_t* Out);
 
 // Which neighbours an Arabic presentation form joins: the previous letter
@@ -59,8 +64,9 @@ enum class TargetEncoding { Cp1256, Utf8 };
 
 // Converts a standard page, in blocks of any size, to Windows-1256 or UTF-8.
 // A UTF-8 or UTF-16 sequence split between blocks is carried to the next; a
-// byte-order mark at the start is dropped. Malformed input becomes U+FFFD in
-// UTF-8 and "?" in Windows-1256, as does a character Windows-1256 lacks.
+// byte-order mark at the start is dropped. A byte the page leaves undefined
+// and a malformed sequence become U+FFFD in UTF-8 and "?" in Windows-1256, as
+// does a character Windows-1256 lacks; each of them is counted as lost.
 class SourceDecoder {
 public:
     SourceDecoder(SourcePage From, TargetEncoding To);
@@ -70,16 +76,24 @@ public:
     // Flushes a sequence the input ended inside of.
     std::span<const std::uint8_t> Finish();
 
-    // Characters written as "?" because Windows-1256 has no place for them.
+    // Characters that could not be converted: undefined bytes, malformed
+    // sequences, and characters Windows-1256 has no place for.
     std::uint64_t Unrepresentable() const { return unrepresentable_; }
+    // The input offset of the first of them (bytes from the start of all the
+    // input given), when there is one.
+    std::optional<std::uint64_t> FirstLost() const { return firstLost_; }
 
 private:
-    void Emit(char32_t c);
+    // Writes one character; Malformed marks the U+FFFD that stands for bad
+    // input at offset At (a real U+FFFD in UTF-8 input is kept as it is).
+    void Emit(char32_t c, std::uint64_t At, bool Malformed = false);
+    void Lose(std::uint64_t At);
     // Puts an unfinished sequence left by the last block in front of In,
     // into Joined, and points In and Count at the whole.
     void JoinPending(std::vector<std::uint8_t>& joined, const std::uint8_t*& in, std::size_t& count);
-    void DecodeUtf8(const std::uint8_t* in, std::size_t count);
-    void DecodeUtf16(const std::uint8_t* in, std::size_t count);
+    // At: where In's first byte stands in the whole input.
+    void DecodeUtf8(const std::uint8_t* in, std::size_t count, std::uint64_t at);
+    void DecodeUtf16(const std::uint8_t* in, std::size_t count, std::uint64_t at);
 
     struct Sequence {
         std::array<std::uint8_t, 4> Bytes{};
@@ -95,7 +109,10 @@ private:
     bool atStart_ = true;
     bool bigEndian_ = false;
     std::uint16_t highSurrogate_ = 0;
+    std::uint64_t highSurrogateAt_ = 0;
+    std::uint64_t consumed_ = 0;   // bytes given to Convert so far
     std::uint64_t unrepresentable_ = 0;
+    std::optional<std::uint64_t> firstLost_;
 };
 
 } // namespace zelmora

@@ -145,13 +145,19 @@ TEST(CliDetect, StandardPagesAsSources)
         {"CP720", "\xA0\xA1", "utf-8", "\u0628\u0629", ""},
         {"MACARABIC", "\xC8\xB1", "cp1256", "\xC8" "1", ""},
         {"UTF-16", std::string("\xFF\xFE\x43\x06\x2A\x06", 6), "cp1256", "\xDF\xCA", ""},
-        // Characters Windows-1256 lacks become "?", counted on one line.
-        {"UTF-8", "\u0643 \u4E2D\u6587", "cp1256", "\xDF ??", "2 characters have no place in Windows-1256"},
         {"UTF-8", "\u0643 \u4E2D\u6587", "utf-8", "\u0643 \u4E2D\u6587", ""},
+        {"UTF-8", "1\u066C234\u066B5\u2009\uFDFB", "cp1256", "1,234.5 \xCC\xE1 \xCC\xE1\xC7\xE1\xE5", ""},
+        // What cannot be converted is written as "?" (or U+FFFD), counted
+        // with the offset of the first, and the run fails, as iconv's does.
+        {"UTF-8", "\u0643 \u4E2D\u6587", "cp1256", "\xDF ??", "2 characters could not be converted, the first at byte 3 (written as \"?\")"},
+        {"UTF-8", "ok \xC7\xE1\xDF", "cp1256", "ok ???", "3 characters could not be converted, the first at byte 3"},
+        {"UTF-8", "ok \xC7", "utf-8", "ok \uFFFD", "1 character could not be converted, at byte 3 (written as U+FFFD)"},
+        {"ISO-8859-6", "\xC7\xA1", "cp1256", "\xC7?", "1 character could not be converted, at byte 1"},
+        {"UTF-16", std::string("\xFF\xFE\x43\x06\x00\xDC", 6), "utf-8", "\u0643\uFFFD", "at byte 4"},
     };
     for (const Case& c : cases) {
         const CliRun run = RunCli({"-f", c.From, "-t", c.To}, InputText(c.In));
-        EXPECT_EQ(run.ExitCode, 0) << c.From << ": " << run.Err;
+        EXPECT_EQ(run.ExitCode, *c.Err == '\0' ? 0 : 1) << c.From << ": " << run.Err;
         EXPECT_EQ(run.Out, c.Out) << c.From << " to " << c.To;
         if (*c.Err == '\0')
             EXPECT_EQ(run.Err, "") << c.From;

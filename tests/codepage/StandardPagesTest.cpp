@@ -85,13 +85,13 @@ TEST(StandardPages, FoldKeepsEveryCharacterWindows1256Has)
         const std::optional<std::string> expected = Iconv("UTF-32LE", "CP1256", utf32);
         if (!expected)
             continue;
-        std::uint8_t out[4] = {};
+        std::uint8_t out[MaxFoldBytes] = {};
         ASSERT_EQ(FoldToCp1256(c, out), 1u) << "U+" << std::hex << static_cast<unsigned>(c);
         EXPECT_EQ(out[0], static_cast<std::uint8_t>((*expected)[0])) << "U+" << std::hex << static_cast<unsigned>(c);
     }
 }
 
-TEST(StandardPages, FoldTurnsFormsToLettersAndDropsTheRest)
+TEST(StandardPages, FoldKeepsCompatibilityCharactersAsTheirPlainForm)
 {
     struct Case {
         char32_t Char;
@@ -103,11 +103,20 @@ TEST(StandardPages, FoldTurnsFormsToLettersAndDropsTheRest)
         {0xFEF5, "\xE1\xC2"},   // lam-alef with madda
         {0x0663, "3"},          // Arabic-Indic digit three
         {0x066A, "%"},          // Arabic percent sign
+        {0x066B, "."},          // Arabic decimal separator: 1٫5 is 1.5
+        {0x066C, ","},          // Arabic thousands separator
+        {0x2009, " "},          // thin space
+        {0x202F, " "},          // narrow no-break space
+        {0xFF10, "0"},          // fullwidth digit zero
+        {0xFDF2, "\xC7\xE1\xE1\xE5"},                        // the ligature Allah
+        {0xFDFB, "\xCC\xE1 \xCC\xE1\xC7\xE1\xE5"},          // Jalla jalaluhu, every letter
+        {0xFDFA, "\xD5\xE1\xEC \xC7\xE1\xE1\xE5 \xDA\xE1\xED\xE5 \xE6\xD3\xE1\xE3"},   // the longest fold
+        {0x1EE01, "\xC8"},     // Arabic mathematical beh
         {0x4E2D, ""},           // a Chinese character
         {0x1F600, ""},          // beyond the basic plane
     };
     for (const Case& c : cases) {
-        std::uint8_t out[4] = {};
+        std::uint8_t out[MaxFoldBytes] = {};
         const std::size_t n = FoldToCp1256(c.Char, out);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(out), n), c.Cp1256) << std::hex << static_cast<unsigned>(c.Char);
     }
@@ -161,13 +170,44 @@ TEST(SourceDecoder, SequencesSplitBetweenBlocksComeOutWhole)
     }
 }
 
-TEST(SourceDecoder, CountsCharactersWindows1256CannotHold)
+// Every character that could not be converted is counted, whatever the
+// reason, with the offset of the first, also when the input comes in blocks.
+TEST(SourceDecoder, CountsEveryLostCharacterAndWhereTheFirstStands)
 {
-    SourceDecoder decoder(SourcePage::Utf8, TargetEncoding::Cp1256);
-    const std::string text = "\xE4\xB8\xAD x \xE2\x82\xAC \xF0\x9F\x98\x80 \xFF";   // 中, €, an emoji, a bad byte
-    const auto out = decoder.Convert(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    EXPECT_EQ(std::string(out.begin(), out.end()), "? x \x80 ? ?");
-    EXPECT_EQ(decoder.Unrepresentable(), 2u);   // the malformed byte is not a character
+    struct Case {
+        const char* What;
+        SourcePage From;
+        TargetEncoding To;
+        std::string In;
+        std::uint64_t Lost;
+        std::uint64_t FirstAt;
+    } const cases[] = {
+        {"characters Windows-1256 lacks and a bad byte", SourcePage::Utf8, TargetEncoding::Cp1256,
+         "ab \xE4\xB8\xAD x \xE2\x82\xAC \xF0\x9F\x98\x80 \xFF", 3, 3},
+        {"Windows-1256 bytes read as UTF-8", SourcePage::Utf8, TargetEncoding::Cp1256, "1 \xC7\xE1\xDF\xCA\xC7\xC8", 6, 2},
+        {"the same to UTF-8", SourcePage::Utf8, TargetEncoding::Utf8, "1 \xC7\xE1\xDF\xCA\xC7\xC8", 6, 2},
+        {"a real U+FFFD is a character", SourcePage::Utf8, TargetEncoding::Utf8, "a\xEF\xBF\xBD", 0, 0},
+        {"UTF-8 cut short at the end", SourcePage::Utf8, TargetEncoding::Utf8, "abc\xE2\x82", 1, 3},
+        {"undefined ISO-8859-6 byte", SourcePage::Iso8859_6, TargetEncoding::Cp1256, "\xC7\xC7\xA1", 1, 2},
+        {"undefined IBM864 byte to UTF-8", SourcePage::Ibm864, TargetEncoding::Utf8, "ab\xA6", 1, 2},
+        {"a lone low surrogate", SourcePage::Utf16, TargetEncoding::Utf8, std::string("\xFF\xFE" "a\x00\x00\xDC", 6), 1, 4},
+        {"a lone high surrogate at the end", SourcePage::Utf16, TargetEncoding::Utf8, std::string("a\x00\x3D\xD8", 4), 1, 2},
+        {"an odd last byte", SourcePage::Utf16, TargetEncoding::Utf8, std::string("a\x00b", 3), 1, 2},
+        {"nothing lost", SourcePage::Cp720, TargetEncoding::Cp1256, "\xA0\xA1 abc", 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t block : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+            SourceDecoder decoder(c.From, c.To);
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.In.data());
+            const std::size_t step = block == 0 ? c.In.size() : block;
+            for (std::size_t i = 0; i < c.In.size(); i += step)
+                decoder.Convert(bytes + i, std::min(step, c.In.size() - i));
+            decoder.Finish();
+            EXPECT_EQ(decoder.Unrepresentable(), c.Lost) << c.What << ", blocks of " << block;
+            EXPECT_EQ(decoder.FirstLost(), c.Lost == 0 ? std::nullopt : std::optional<std::uint64_t>(c.FirstAt))
+                << c.What << ", blocks of " << block;
+        }
+    }
 }
 
 } // namespace

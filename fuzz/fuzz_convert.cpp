@@ -49,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The fast converter, from an unaligned start, with and without vector code.
     std::vector<std::uint8_t> buffer(offset + size + 64, 0xA5);
     const ByteConverter converter(table);
-    for (const bool vector : {true, false}) {
-        ByteConverter::AllowVectorCodeForTesting(vector);
+    using VectorCode = ByteConverter::VectorCode;
+    for (const VectorCode vector : {VectorCode::Avx512, VectorCode::Avx2, VectorCode::None}) {
+        ByteConverter::LimitVectorCodeForTesting(vector);
         std::memcpy(buffer.data() + offset, data, size);
         converter.Convert(buffer.data() + offset, size);
         Check(std::memcmp(buffer.data() + offset, expected.data(), size) == 0);
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = offset + size; i < buffer.size(); ++i)
             Check(buffer[i] == 0xA5);
     }
-    ByteConverter::AllowVectorCodeForTesting(true);
+    ByteConverter::LimitVectorCodeForTesting(VectorCode::Avx512);
 
     // Both output encodings of the command-line transcoder.
     if (page >= 0 && page < static_cast<CodePageIndex>(CodePageCount)) {

@@ -2,7 +2,8 @@
 
 // A byte map prepared for converting large buffers quickly. The result is the
 // same as ConvertBytes with the map: one look-up per byte by its value before
-// conversion. On processors with AVX2 the look-up runs 32 bytes at a time, and
+// conversion. On processors with AVX-512 VBMI the whole 256-byte map is looked
+// up 64 bytes at a time with two permutes; with AVX2, 32 bytes at a time, and
 // only the rows of 16 bytes that the map changes cost anything.
 
 #include "uCodePage.h"
@@ -19,15 +20,22 @@ public:
     explicit ByteConverter(const CodePageTable& Table) : ByteConverter(MakeByteMap(Table)) {}
 
     // Converts Count bytes of Buffer in place.
-    void Convert(std::uint8_t* Buffer, std::size_t Count) const;
+    void Convert(std::uint8_t* Buffer, std::size_t Count) const { Convert(Buffer, Buffer, Count); }
+    // Converts Count bytes of In into Out: the same buffer, or two that do
+    // not overlap. Reading the source once and writing the result once is
+    // what lets a converter copy no more than a plain copy does.
+    void Convert(const std::uint8_t* In, std::uint8_t* Out, std::size_t Count) const;
 
     const ByteMap& Map() const { return map_; }
     // True when the map changes no byte at all.
     bool IsIdentity() const { return changedRowCount_ == 0; }
 
-    // Test seam: false runs the plain one-byte-at-a-time loop on every processor.
-    static void AllowVectorCodeForTesting(bool Allow);
-    static bool HasVectorCode();
+    // The widest code the processor runs; tests may ask for less.
+    enum class VectorCode { None, Avx2, Avx512 };
+    // Test seam: the widest code allowed (None: the plain one-byte-at-a-time
+    // loop on every processor).
+    static void LimitVectorCodeForTesting(VectorCode Most);
+    static VectorCode VectorCodeInUse();
 
 private:
     ByteMap map_;

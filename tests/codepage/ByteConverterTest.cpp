@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -16,16 +17,19 @@ std::vector<std::uint8_t> ThroughTable(const CodePageTable& table, std::vector<s
     return bytes;
 }
 
-// Restores the vector code after a test that turned it off.
+using VectorCode = ByteConverter::VectorCode;
+
+// Restores the widest vector code after a test that limited it.
 struct VectorCodeGuard {
-    explicit VectorCodeGuard(bool allow) { ByteConverter::AllowVectorCodeForTesting(allow); }
-    ~VectorCodeGuard() { ByteConverter::AllowVectorCodeForTesting(true); }
+    explicit VectorCodeGuard(VectorCode most) { ByteConverter::LimitVectorCodeForTesting(most); }
+    ~VectorCodeGuard() { ByteConverter::LimitVectorCodeForTesting(VectorCode::Avx512); }
 };
 
 } // namespace
 
-// Both the vector and the plain loop, on every code page, on lengths around
-// the vector width and at every misalignment: the same bytes as ConvertBytes.
+// Each vector code and the plain loop, on every code page, on lengths around
+// the vector widths and at every misalignment, in place and from one buffer
+// into another: the same bytes as ConvertBytes.
 TEST(ByteConverter, AgreesWithTheTableForEveryCodePageLengthAndOffset)
 {
     std::mt19937 random(20480);
@@ -35,7 +39,7 @@ TEST(ByteConverter, AgreesWithTheTableForEveryCodePageLengthAndOffset)
     for (std::size_t b = 0; b < 256; ++b)
         source[b] = static_cast<std::uint8_t>(b);   // every byte value at least once
 
-    for (bool vector : {true, false}) {
+    for (const VectorCode vector : {VectorCode::Avx512, VectorCode::Avx2, VectorCode::None}) {
         VectorCodeGuard guard(vector);
         for (CodePageIndex index = -1; index <= 8; ++index) {
             CodePageTable table{};
@@ -44,13 +48,19 @@ TEST(ByteConverter, AgreesWithTheTableForEveryCodePageLengthAndOffset)
             EXPECT_EQ(converter.IsIdentity(), index < 1 || index > 7);
             for (std::size_t offset : {0, 1, 7, 31}) {
                 for (std::size_t length : {0, 1, 31, 32, 63, 64, 65, 127, 129, 4096}) {
-                    SCOPED_TRACE(::testing::Message() << "vector " << vector << " code page " << index << " offset "
-                                                    << offset << " length " << length);
+                    SCOPED_TRACE(::testing::Message() << "vector " << static_cast<int>(vector) << " code page " << index
+                                                    << " offset " << offset << " length " << length);
                     std::vector<std::uint8_t> buffer = source;
                     std::vector<std::uint8_t> expected = source;
                     ConvertBytes(table, expected.data() + offset, static_cast<std::int32_t>(length));
                     converter.Convert(buffer.data() + offset, length);
                     ASSERT_EQ(buffer, expected);   // bytes outside the range are untouched too
+                    std::vector<std::uint8_t> copy(source.size(), 0xA5);
+                    converter.Convert(source.data() + offset, copy.data() + 3, length);
+                    ASSERT_TRUE(std::equal(copy.begin() + 3, copy.begin() + 3 + static_cast<std::ptrdiff_t>(length),
+                                           expected.begin() + static_cast<std::ptrdiff_t>(offset)));
+                    ASSERT_EQ(copy[2], 0xA5);
+                    ASSERT_EQ(copy[3 + length], 0xA5);   // nothing written past the end
                 }
             }
         }

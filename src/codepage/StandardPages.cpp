@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <utility>
 
 namespace zelmora {
@@ -191,7 +192,7 @@ SourceDecoder::SourceDecoder(SourcePage From, TargetEncoding To)
 
 std::span<const std::uint8_t> SourceDecoder::Convert(const std::uint8_t* In, std::size_t Count)
 {
-    out_.clear();
+    Reserve(Count + pending_.size());
     // Where In's first byte stands in the whole input; an unfinished
     // sequence held from the last block comes before it.
     const std::uint64_t at = consumed_ - pending_.size();
@@ -202,25 +203,24 @@ std::span<const std::uint8_t> SourceDecoder::Convert(const std::uint8_t* In, std
         DecodeUtf16(In, Count, at);
     } else {
         const std::uint64_t lostBefore = unrepresentable_;
-        out_.resize(Count * 4 + 4);
-        std::uint8_t* out = out_.data();
+        std::uint8_t* out = outEnd_;
         for (std::size_t i = 0; i < Count; ++i) {
             const Sequence& sequence = byteOut_[In[i]];
             std::copy(sequence.Bytes.begin(), sequence.Bytes.end(), out);
             out += sequence.Length;
             unrepresentable_ += byteLost_[In[i]];
         }
-        out_.resize(static_cast<std::size_t>(out - out_.data()));
+        outEnd_ = out;
         if (!firstLost_ && unrepresentable_ > lostBefore)
             firstLost_ = at + static_cast<std::uint64_t>(
                                   std::find_if(In, In + Count, [this](std::uint8_t b) { return byteLost_[b]; }) - In);
     }
-    return out_;
+    return Output();
 }
 
 std::span<const std::uint8_t> SourceDecoder::Finish()
 {
-    out_.clear();
+    Reserve(0);
     // The input ended inside a sequence: it stands for one character lost.
     if (highSurrogate_ != 0)
         Emit(Replacement, highSurrogateAt_, true);
@@ -228,7 +228,17 @@ std::span<const std::uint8_t> SourceDecoder::Finish()
         Emit(Replacement, consumed_ - pending_.size(), true);
     pending_.clear();
     highSurrogate_ = 0;
-    return out_;
+    return Output();
+}
+
+void SourceDecoder::Reserve(std::size_t count)
+{
+    // The most one input byte can become: a UTF-16 unit (2 bytes) folding to
+    // MaxFoldBytes; a single-byte page's sequence is copied 4 bytes whole.
+    const std::size_t room = count * (MaxFoldBytes / 2 + 1) + MaxFoldBytes + 4;
+    if (out_.size() < room)
+        out_.resize(room);
+    outEnd_ = out_.data();
 }
 
 void SourceDecoder::Lose(std::uint64_t At)
@@ -240,22 +250,20 @@ void SourceDecoder::Lose(std::uint64_t At)
 
 void SourceDecoder::Emit(char32_t c, std::uint64_t At, bool Malformed)
 {
-    std::uint8_t bytes[MaxFoldBytes];
-    std::size_t length = 0;
     if (Malformed)
         Lose(At);
     if (to_ == TargetEncoding::Utf8) {
-        length = AppendUtf8(c, bytes);
-    } else {
-        length = FoldToCp1256(c, bytes);
-        if (length == 0) {
-            bytes[0] = '?';
-            length = 1;
-            if (!Malformed)
-                Lose(At);
-        }
+        outEnd_ += AppendUtf8(c, outEnd_);
+        return;
     }
-    out_.insert(out_.end(), bytes, bytes + length);
+    const std::size_t length = FoldToCp1256(c, outEnd_);
+    if (length == 0) {
+        *outEnd_++ = '?';
+        if (!Malformed)
+            Lose(At);
+        return;
+    }
+    outEnd_ += length;
 }
 
 void SourceDecoder::JoinPending(std::vector<std::uint8_t>& joined, const std::uint8_t*& in, std::size_t& count)
@@ -273,7 +281,6 @@ void SourceDecoder::DecodeUtf8(const std::uint8_t* in, std::size_t count, std::u
 {
     std::vector<std::uint8_t> joined;
     JoinPending(joined, in, count);
-    out_.reserve(count * 2);
     std::size_t i = 0;
     if (atStart_ && count >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF)
         i = 3;
@@ -283,7 +290,32 @@ void SourceDecoder::DecodeUtf8(const std::uint8_t* in, std::size_t count, std::u
         return;
     }
     atStart_ = false;
+    const bool toCp1256 = to_ == TargetEncoding::Cp1256;
     while (i < count) {
+        // Runs of ASCII, and two-byte sequences (Arabic, Latin-1), go the
+        // short way; everything else through the full reader.
+        if (in[i] < 0x80) {
+            std::size_t run = i + 1;
+            for (std::uint64_t word = 0; run + 8 <= count; run += 8) {
+                std::memcpy(&word, in + run, 8);
+                if (word & 0x8080808080808080u)
+                    break;
+            }
+            while (run < count && in[run] < 0x80)
+                ++run;
+            std::memcpy(outEnd_, in + i, run - i);
+            outEnd_ += run - i;
+            i = run;
+            continue;
+        }
+        if (toCp1256 && in[i] >= 0xC2 && in[i] <= 0xDF && i + 1 < count && (in[i + 1] & 0xC0) == 0x80) {
+            const char32_t c = (static_cast<char32_t>(in[i] & 0x1F) << 6) | (in[i + 1] & 0x3F);
+            if (const std::size_t length = FoldToCp1256(c, outEnd_); length != 0) {
+                outEnd_ += length;
+                i += 2;
+                continue;
+            }
+        }
         const Utf8Sequence sequence = ReadUtf8(in + i, count - i);
         if (sequence.Cut) {
             pending_.assign(in + i, in + count);   // finished by the next block
@@ -300,7 +332,6 @@ void SourceDecoder::DecodeUtf16(const std::uint8_t* in, std::size_t count, std::
 {
     std::vector<std::uint8_t> joined;
     JoinPending(joined, in, count);
-    out_.reserve(count * 2);
     std::size_t i = 0;
     if (atStart_) {
         if (count < 2) {

@@ -104,7 +104,13 @@ private:
     TargetEncoding to_;
     std::array<Sequence, 256> byteOut_{};   // single-byte pages: the output of each byte
     std::array<bool, 256> byteLost_{};
-    std::vector<std::uint8_t> out_;
+    // Makes room for the output of count input bytes; Output() is what
+    // was written since.
+    void Reserve(std::size_t count);
+    std::span<const std::uint8_t> Output() const { return {out_.data(), static_cast<std::size_t>(outEnd_ - out_.data())}; }
+
+    std::vector<std::uint8_t> out_;   // grows, never shrinks: written through outEnd_
+    std::uint8_t* outEnd_ = nullptr;
     std::vector<std::uint8_t> pending_;   // an unfinished sequence
     bool atStart_ = true;
     bool bigEndian_ = false;

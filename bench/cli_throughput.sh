@@ -101,6 +101,45 @@ fi
 echo "(iconv's CP864 is a different map and -c drops the bytes it cannot convert: a reference only.)"
 echo
 
+# Pairs run in turn, seven times, and the median of each side counts: the
+# converter against a plain copy of the same file (dd bs=1M) to a new file on
+# the same disk, and UTF-8 to Windows-1256 against iconv.
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ms_of() { local s e; s=$(date +%s%N); "$@"; e=$(date +%s%N); echo $(((e - s) / 1000000)); }
+printf '%s' "" >"$work/pairs_copy"; printf '%s' "" >"$work/pairs_utf8"
+python3 - "$work/text.utf8" "$bytes" <<'PY'
+import random, sys
+random.seed(7)
+letters = [chr(c) for c in range(0x621, 0x64B) if len(chr(c).encode("cp1256", "ignore")) == 1]
+words = ["".join(random.choice(letters) for _ in range(random.randint(2, 7))) for _ in range(3000)]
+with open(sys.argv[1], "w", encoding="utf-8") as out:
+    n = 0
+    while n < int(sys.argv[2]):
+        line = " ".join(random.choice(words) for _ in range(12)) + " 123, abc.\n"
+        out.write(line)
+        n += len(line.encode())
+PY
+cat "$work/text.utf8" >/dev/null
+for _ in 1 2 3 4 5 6 7; do
+  rm -f "$work/dd.bin" "$work/z.bin"
+  d=$(ms_of dd if="$in" of="$work/dd.bin" bs=1M status=none)
+  z=$(ms_of "$bin" -f NAFITHA -o "$work/z.bin" "$in")
+  echo "$d $z" >>"$work/pairs_copy"
+  rm -f "$work/dd.bin" "$work/z.bin"
+  i=$(ms_of iconv -f UTF-8 -t CP1256 -o "$work/dd.bin" "$work/text.utf8")
+  u=$(ms_of "$bin" -f UTF-8 -o "$work/z.bin" "$work/text.utf8")
+  echo "$i $u" >>"$work/pairs_utf8"
+done
+rm -f "$work/dd.bin" "$work/z.bin"
+dd_ms=$(cut -d' ' -f1 "$work/pairs_copy" | median); zc_ms=$(cut -d' ' -f2 "$work/pairs_copy" | median)
+ic_ms=$(cut -d' ' -f1 "$work/pairs_utf8" | median); zu_ms=$(cut -d' ' -f2 "$work/pairs_utf8" | median)
+echo "Pairs in turn, median of 7, each to a new file:"
+printf '  %-44s %6s ms\n' "dd bs=1M (a plain copy)" "$dd_ms" "zelmora-convert -f NAFITHA -o" "$zc_ms"
+printf '  %-44s %6s\n' "ratio to the copy" "$(awk -v a="$zc_ms" -v b="$dd_ms" 'BEGIN{printf "%.2fx", a/(b<1?1:b)}')"
+printf '  %-44s %6s ms\n' "iconv -f UTF-8 -t CP1256" "$ic_ms" "zelmora-convert -f UTF-8 -o" "$zu_ms"
+printf '  %-44s %6s\n' "ratio to iconv" "$(awk -v a="$zu_ms" -v b="$ic_ms" 'BEGIN{printf "%.2fx", a/(b<1?1:b)}')"
+echo
+
 peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'; }
 echo "Peak memory (maximum resident set size) of zelmora-convert on $size_mib MiB:"
 echo "  -f NAFITHA -o FILE:      $(peak "$bin" -f NAFITHA -o "$work/out.bin" "$in") KiB"

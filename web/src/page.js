@@ -64,13 +64,22 @@
 
   // ---- messages and progress ------------------------------------------
 
-  function showMessage(message) {
+  // Messages are kept as [key, fields] so that a language switch says them again.
+  let shownMessage = [];
+  let shownStatus = null;
+  const say = ([key, fields]) => t(key, fields);
+
+  function showMessage(...parts) {
+    shownMessage = parts.filter(Boolean);
     const box = $('message');
-    box.textContent = message;
-    box.hidden = !message;
+    box.textContent = shownMessage.map(say).join(' ');
+    box.hidden = shownMessage.length === 0;
   }
 
-  function setStatus(message) { $('status').textContent = message; }
+  function setStatus(part) {
+    shownStatus = part || null;
+    $('status').textContent = shownStatus ? say(shownStatus) : '';
+  }
 
   function showProgress(done, total) {
     $('progress-row').hidden = false;
@@ -85,7 +94,7 @@
   const isDbase = (name) => /\.dbf$/i.test(name);
 
   async function addFiles(entries) {
-    showMessage('');
+    showMessage();
     const added = [];
     for (const { file, path } of entries) {
       const item = { id: state.nextId++, file, path: path || file.name, page: 0, detected: null, confidence: 0, kind: 'pending', done: false };
@@ -95,8 +104,8 @@
     render();
     const problems = [];
     for (const item of added) {
-      if (item.file.size === 0) { item.kind = 'empty'; problems.push(t('emptyFile', { name: isolate(item.path) })); continue; }
-      if (isDbase(item.path)) { item.kind = 'dbase'; problems.push(t('dbaseFile', { name: isolate(item.path) })); continue; }
+      if (item.file.size === 0) { item.kind = 'empty'; problems.push(['emptyFile', { name: isolate(item.path) }]); continue; }
+      if (isDbase(item.path)) { item.kind = 'dbase'; problems.push(['dbaseFile', { name: isolate(item.path) }]); continue; }
       try {
         const found = await call('detect', { file: item.file });
         item.detected = found.page;
@@ -104,16 +113,16 @@
         item.confidence = found.confidence;
         const utf16 = state.pages[found.page] === 'UTF-16';
         item.kind = found.hasNul && !utf16 ? 'binary' : 'text';
-        if (item.kind === 'binary') problems.push(t('binaryFile', { name: isolate(item.path) }));
+        if (item.kind === 'binary') problems.push(['binaryFile', { name: isolate(item.path) }]);
       } catch (error) {
         item.kind = 'unreadable';
-        problems.push(t('unreadable', { name: isolate(item.path) }));
+        problems.push(['unreadable', { name: isolate(item.path) }]);
       }
       renderRow(item);
       if (state.selected === null && item.kind === 'text') selectFile(item.id);
     }
     render();
-    showMessage(problems.join(' '));
+    showMessage(...problems);
   }
 
   // Every file under a dropped folder, with its path from the folder.
@@ -242,7 +251,7 @@
       $('preview').textContent = new TextDecoder('utf-8').decode(result.text, { stream: !result.whole });
     } catch (error) {
       $('preview').textContent = '';
-      showMessage(t('unreadable', { name: isolate(item.path) }));
+      showMessage(['unreadable', { name: isolate(item.path) }]);
     }
   }
 
@@ -272,9 +281,9 @@
   function failure(item, error) {
     if (error && (error.name === 'NotReadableError' || error.name === 'NotFoundError')) {
       item.kind = 'unreadable';
-      return t('unreadable', { name: isolate(item.path) });
+      return ['unreadable', { name: isolate(item.path) }];
     }
-    return t('failed', { name: isolate(item.path), reason: error.message || error.name });
+    return ['failed', { name: isolate(item.path), reason: error.message || error.name }];
   }
 
   async function busy(work) {
@@ -288,9 +297,9 @@
   }
 
   function downloadOne(item) {
-    showMessage('');
+    showMessage();
     return busy(async () => {
-      setStatus(t('converting', { name: isolate(item.path) }));
+      setStatus(['converting', { name: isolate(item.path) }]);
       try {
         const result = await call('convert', { file: item.file, page: item.page, utf8: utf8Target(), crc: false },
           (done, total) => showProgress(done, total));
@@ -298,43 +307,43 @@
         save(result.blob, name);
         item.done = true;
         setStatus(result.unrepresentable
-          ? t('convertedLost', { name: isolate(name), count: result.unrepresentable })
-          : t('converted', { name: isolate(name) }));
+          ? ['convertedLost', { name: isolate(name), count: result.unrepresentable }]
+          : ['converted', { name: isolate(name) }]);
       } catch (error) {
-        setStatus('');
+        setStatus();
         showMessage(failure(item, error));
       }
     });
   }
 
   function downloadAll() {
-    showMessage('');
+    showMessage();
     const items = state.files.filter(convertible);
-    if (items.length === 0) { showMessage(t('nothingToZip')); return Promise.resolve(); }
+    if (items.length === 0) { showMessage(['nothingToZip']); return Promise.resolve(); }
     return busy(async () => {
       const total = items.reduce((sum, item) => sum + item.file.size, 0);
       let before = 0;
       const entries = [];
       const names = uniqueNames(items.map((item) => item.path));
-      setStatus(t('zipping', { count: items.length }));
+      setStatus(['zipping', { count: items.length }]);
       for (const [index, item] of items.entries()) {
         try {
           const result = await call('convert', { file: item.file, page: item.page, utf8: utf8Target(), crc: true },
             (done) => showProgress(before + done, total));
           entries.push({ name: names[index], blob: result.blob, size: result.size, crc: result.crc });
         } catch (error) {
-          setStatus('');
+          setStatus();
           showMessage(failure(item, error));
           return;
         }
         before += item.file.size;
       }
       const zip = makeZip(entries);
-      if (!zip) { setStatus(''); showMessage(t('zipTooLarge')); return; }
+      if (!zip) { setStatus(); showMessage(['zipTooLarge']); return; }
       const name = 'zelmora-converted.zip';
       save(zip, name);
       items.forEach((item) => { item.done = true; });
-      setStatus(t('zipped', { name: isolate(name), count: items.length }));
+      setStatus(['zipped', { name: isolate(name), count: items.length }]);
     });
   }
 
@@ -348,7 +357,9 @@
     const sw = $('language');
     sw.textContent = t('switchLanguage');
     sw.lang = language === 'ar' ? 'en' : 'ar';
-    sw.setAttribute('aria-label', t('switchLanguageLabel'));
+    sw.title = t('switchLanguageLabel');
+    showMessage(...shownMessage);
+    setStatus(shownStatus);
     if (state.selected === null) $('preview-caption').textContent = t('previewEmpty');
     else { const item = state.files.find((f) => f.id === state.selected); if (item) showPreview(item); }
     render();
@@ -384,7 +395,7 @@
     window.addEventListener('dragover', (event) => event.preventDefault());
     window.addEventListener('drop', (event) => event.preventDefault());
     $('download-all').addEventListener('click', downloadAll);
-    $('remove-all').addEventListener('click', () => { state.files = []; clearPreview(); showMessage(''); setStatus(''); render(); });
+    $('remove-all').addEventListener('click', () => { state.files = []; clearPreview(); showMessage(); setStatus(); render(); });
     for (const radio of document.querySelectorAll('input[name="target"]')) radio.addEventListener('change', () => state.files.forEach((f) => { f.done = false; }));
 
     try {
@@ -393,7 +404,7 @@
       workerReady = Promise.reject(error);
     }
     workerReady.then(() => { document.body.dataset.ready = 'true'; render(); },
-      (error) => showMessage(t('loadFailed', { reason: error.message })));
+      (error) => showMessage(['loadFailed', { reason: error.message }]));
   }
 
   Zelmora.page = { state };

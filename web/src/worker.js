@@ -1,11 +1,11 @@
 // The converter's Worker: reads each File in slices, sends them through the
 // core compiled to WebAssembly, and hands back the converted copy as a Blob.
-// Memory stays a few slices whatever the file's size: converted slices are
-// gathered into Blobs (which the browser may keep on disk) every few MiB.
+// Memory stays a few slices whatever the file's size: converted slices go
+// into Blobs, which the browser keeps outside this page (on disk if need be).
 // Jobs run one after the other, in the order they arrive.
 'use strict';
 
-const SLICE = 4 * 1024 * 1024;        // bytes read and converted at a time
+const SLICE = 4 * 1024 * 1024;        // bytes converted at a time
 const GATHER = 32 * 1024 * 1024;      // converted bytes joined into one Blob part
 const PREVIEW = 64 * 1024;            // bytes of a file the preview shows
 
@@ -72,50 +72,80 @@ function preview(job) {
   postMessage({ type: 'preview', id: job.id, text: out, whole: count === file.size }, [out.buffer]);
 }
 
-function convert(job) {
-  const { file, page, utf8, crc: wantCrc } = job;
-  if (!core._zl_convert_begin(page, utf8 ? 1 : 0, wantCrc ? 1 : 0)) throw new Error('unknown code page ' + page);
+// The file's bytes in pieces as the browser hands them; any failure to read
+// (removed, changed since it was picked, no permission) is NotReadableError.
+async function* pieces(file) {
+  const reader = file.stream().getReader();
+  for (;;) {
+    let next;
+    try {
+      next = await reader.read();
+    } catch (error) {
+      throw Object.assign(new Error(String(error && error.message || error)), { name: 'NotReadableError' });
+    }
+    if (next.done) return;
+    yield next.value;
+  }
+}
+
+async function convert(job) {
+  const { file, page, utf8, crc } = job;
+  if (!core._zl_convert_begin(page, utf8 ? 1 : 0, crc ? 1 : 0)) throw new Error('unknown code page ' + page);
+  // Converted slices are copied into one gathering buffer; each time it is
+  // full it becomes one Blob, so only Blob references pile up here.
   const parts = [];
-  let pending = [];
+  const gathered = new Uint8Array(GATHER);
   let pendingBytes = 0;
   let size = 0;
-  const keep = (bytes) => {
-    if (bytes.length === 0) return;
-    pending.push(bytes);
-    pendingBytes += bytes.length;
-    size += bytes.length;
-    if (pendingBytes >= GATHER) {
-      parts.push(new Blob(pending));
-      pending = [];
-      pendingBytes = 0;
-    }
-  };
-  let lastReport = 0;
-  try {
-    for (let start = 0; start < file.size; start += SLICE) {
-      if (cancelled.has(job.id)) throw Object.assign(new Error('cancelled'), { name: 'AbortError' });
-      const end = Math.min(file.size, start + SLICE);
-      heap().set(readSlice(file, start, end), input);
-      const n = core._zl_convert(input, end - start);
-      const out = n ? heap().slice(core._zl_output(), core._zl_output() + n) : new Uint8Array(0);
-      keep(out);
-      const now = performance.now();
-      if (now - lastReport > 100 || end === file.size) {
-        lastReport = now;
-        postMessage({ type: 'progress', id: job.id, done: end, total: file.size });
+  const keep = (n) => {
+    const at = core._zl_output();
+    for (let used = 0; used < n;) {
+      const take = Math.min(n - used, GATHER - pendingBytes);
+      gathered.set(heap().subarray(at + used, at + used + take), pendingBytes);
+      pendingBytes += take;
+      used += take;
+      if (pendingBytes === GATHER) {
+        parts.push(new Blob([gathered]));
+        pendingBytes = 0;
       }
     }
+    size += n;
+  };
+  let filled = 0;     // bytes waiting in the input buffer
+  let read = 0;
+  let lastReport = 0;
+  try {
+    for await (const piece of pieces(file)) {
+      if (cancelled.has(job.id)) throw Object.assign(new Error('cancelled'), { name: 'AbortError' });
+      for (let used = 0; used < piece.length;) {
+        const take = Math.min(piece.length - used, SLICE - filled);
+        heap().set(piece.subarray(used, used + take), input + filled);
+        filled += take;
+        used += take;
+        if (filled === SLICE) {
+          keep(core._zl_convert(input, filled));
+          filled = 0;
+        }
+      }
+      read += piece.length;
+      const now = performance.now();
+      if (now - lastReport > 100) {
+        lastReport = now;
+        postMessage({ type: 'progress', id: job.id, done: read, total: file.size });
+      }
+    }
+    if (filled) keep(core._zl_convert(input, filled));
   } catch (error) {
     core._zl_convert_end();
     throw error;
   }
-  const tail = core._zl_convert_end();
-  if (tail) keep(heap().slice(core._zl_output(), core._zl_output() + tail));
+  keep(core._zl_convert_end());
   const unrepresentable = core._zl_unrepresentable();
-  const crc = core._zl_output_crc32() >>> 0;
-  if (pending.length) parts.push(new Blob(pending));
+  const checksum = core._zl_output_crc32() >>> 0;
+  if (pendingBytes) parts.push(new Blob([gathered.subarray(0, pendingBytes)]));
+  postMessage({ type: 'progress', id: job.id, done: read, total: file.size });
   const blob = new Blob(parts, { type: 'application/octet-stream' });
-  postMessage({ type: 'converted', id: job.id, blob, size, crc, unrepresentable });
+  postMessage({ type: 'converted', id: job.id, blob, size, crc: checksum, unrepresentable });
 }
 
 const handlers = { detect, preview, convert };
@@ -123,10 +153,10 @@ const handlers = { detect, preview, convert };
 onmessage = (event) => {
   const job = event.data;
   if (job.type === 'cancel') { cancelled.add(job.id); return; }
-  queue = queue.then(() => ready).then(() => {
+  queue = queue.then(() => ready).then(async () => {
     if (cancelled.has(job.id)) { cancelled.delete(job.id); return; }
     try {
-      handlers[job.type](job);
+      await handlers[job.type](job);
     } catch (error) {
       postMessage({ type: 'failed', id: job.id, job: job.type, error: describe(error) });
     }

@@ -1,0 +1,101 @@
+// The web page's speed and size in headless chromium, beside the command line:
+//   node bench/web_page.mjs CLI BUILD_WEB WORKDIR [MIB]
+// (bench/web_page.sh builds what is missing and runs it.)
+import { execFileSync } from 'node:child_process';
+import { readdirSync, statSync, readFileSync, writeFileSync, mkdirSync, existsSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { serve, launch, openPage, pickFiles, waitIdle } from '../web/test/harness.mjs';
+
+const [cli, buildWeb, work] = process.argv.slice(2, 5).map((p) => resolve(p));
+const mib = Number(process.argv[5] || 100);
+mkdirSync(work, { recursive: true });
+const fixtures = join(work, 'fixtures');
+const big = join(fixtures, `big-${mib}mib.txt`);
+if (!existsSync(big)) execFileSync('python3', [resolve('web/test/make_fixtures.py'), cli, fixtures, String(mib)]);
+
+const pageFiles = readdirSync(buildWeb).filter((f) => statSync(join(buildWeb, f)).isFile());
+const pageBytes = pageFiles.reduce((sum, f) => sum + statSync(join(buildWeb, f)).size, 0);
+console.log(`page's own files: ${pageFiles.length} files, ${(pageBytes / 1000).toFixed(0)} KB (goal <= 500 KB)`);
+
+const best = (runs) => Math.min(...runs);
+function timeCli(page, to) {
+  const runs = [];
+  for (let i = 0; i < 3; i++) {
+    const t0 = process.hrtime.bigint();
+    execFileSync(cli, ['-f', page, '-t', to, '-o', join(work, 'cli-out'), big]);
+    runs.push(Number(process.hrtime.bigint() - t0) / 1e6);
+  }
+  return best(runs);
+}
+
+const { server, origin } = await serve(buildWeb);
+const browser = await launch();
+const downloads = join(work, 'downloads');
+
+// First render: the first contentful paint, and the converter ready to use.
+{
+  const renders = [];
+  const readies = [];
+  for (let i = 0; i < 5; i++) {
+    const tab = await openPage(browser, { allowedOrigin: origin, downloads });
+    const t0 = Date.now();
+    await tab.page.goto(`${origin}/`, { waitUntil: 'load' });
+    await tab.page.waitForSelector('body[data-ready="true"]');
+    readies.push(Date.now() - t0);
+    renders.push(await tab.page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN));
+    await tab.context.close();
+  }
+  console.log(`first contentful paint: ${best(renders).toFixed(0)} ms; page ready to convert: ${best(readies)} ms (goal <= 1000 ms)`);
+}
+
+const tab = await openPage(browser, { allowedOrigin: origin, downloads });
+await tab.page.goto(`${origin}/`, { waitUntil: 'load' });
+await tab.page.waitForSelector('body[data-ready="true"]');
+
+// Detection of a 1 KiB file: round trips through a Worker of the page's own source.
+{
+  const sample = readFileSync(join(fixtures, 'nafitha.txt'));
+  const kib = Buffer.alloc(1024);
+  for (let i = 0; i < kib.length; i++) kib[i] = sample[i % sample.length];
+  const ms = await tab.page.evaluate(async (bytes) => {
+    const worker = new Worker(URL.createObjectURL(new Blob([self.zelmoraWorkerSource], { type: 'text/javascript' })));
+    const file = new File([new Uint8Array(bytes)], 'sample.txt');
+    let next = 1;
+    const ask = () => new Promise((ok) => {
+      const id = next++;
+      worker.onmessage = (e) => { if (e.data.id === id) ok(e.data); };
+      worker.postMessage({ type: 'detect', id, file });
+    });
+    await new Promise((ok) => { worker.onmessage = (e) => { if (e.data.type === 'ready') ok(); }; });
+    for (let i = 0; i < 5; i++) await ask();
+    const runs = 50;
+    const t0 = performance.now();
+    for (let i = 0; i < runs; i++) await ask();
+    const each = (performance.now() - t0) / runs;
+    worker.terminate();
+    return each;
+  }, [...kib]);
+  console.log(`detection of a 1 KiB file: ${ms.toFixed(2)} ms a file, reading and the Worker's round trip included (goal <= 5 ms)`);
+}
+
+// Converting the large file: from the click to the converted copy ready to download.
+await pickFiles(tab.page, [big]);
+const page = await tab.page.evaluate(() => Zelmora.page.state.pages[Zelmora.page.state.files[0].detected]);
+for (const [target, to] of [['cp1256', 'cp1256'], ['utf8', 'utf-8']]) {
+  await tab.page.click(`input[name="target"][value="${target}"]`);
+  const runs = [];
+  for (let i = 0; i < 3; i++) {
+    const count = tab.downloadCount();
+    const t0 = Date.now();
+    await tab.page.click('button.download');
+    await waitIdle(tab.page);
+    runs.push(Date.now() - t0);
+    await tab.nextDownload(count, 300000);
+  }
+  const cliMs = timeCli(page, to);
+  const pageMs = best(runs);
+  console.log(`${mib} MiB ${page} to ${to}: page ${pageMs} ms (${(mib / pageMs * 1000).toFixed(0)} MiB/s), ` +
+    `command line ${cliMs.toFixed(0)} ms: ${(pageMs / cliMs).toFixed(2)}x (goal <= 2x)`);
+}
+await browser.close();
+server.close();

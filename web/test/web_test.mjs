@@ -35,7 +35,7 @@ function sameBytes(actual, expected, what) {
 }
 
 const cliDetect = (file) => execFileSync(cli, ['--detect', file]).toString().split('\t')[0];
-const cliConvert = (file, page, to) => execFileSync(cli, ['-f', page, '-t', to, file], { maxBuffer: 1 << 30 });
+const cliConvert = (file, page, to) => execFileSync(cli, ['-f', page, '-t', to, file], { maxBuffer: 1 << 30, stdio: ['ignore', 'pipe', 'pipe'] });
 
 console.log('making the test files');
 execFileSync('python3', [join(here, 'make_fixtures.py'), cli, fixtures, '50']);
@@ -127,6 +127,38 @@ await check('all files as one ZIP unpack to the command line\'s outputs', async 
   assert(JSON.stringify(names) === JSON.stringify(textFiles), `the ZIP holds ${names.join(', ')}`);
   const pages = await main.page.evaluate(() => Object.fromEntries(Zelmora.page.state.files.map((f) => [f.path, Zelmora.page.state.pages[f.page]])));
   for (const file of textFiles) sameBytes(readFileSync(join(out, file)), cliConvert(join(fixtures, file), pages[file], 'utf-8'), `${file} in the ZIP`);
+});
+
+await check('a folder picked: its files keep their paths in the ZIP', async () => {
+  const folder = join(work, 'folder', 'letters');
+  rmSync(join(work, 'folder'), { recursive: true, force: true });
+  mkdirSync(join(folder, 'old'), { recursive: true });
+  writeFileSync(join(folder, 'nafitha.txt'), readFileSync(join(fixtures, 'nafitha.txt')));
+  writeFileSync(join(folder, 'old', 'sakhr.txt'), readFileSync(join(fixtures, 'sakhr.txt')));
+  const tab = await freshPage();
+  const input = await tab.page.$('#folder-input');
+  await input.uploadFile(folder);
+  await tab.page.waitForFunction(() => Zelmora.page.state.files.length === 2 && Zelmora.page.state.files.every((f) => f.kind === 'text'), { timeout: 30000 });
+  const count = tab.downloadCount();
+  await tab.page.click('#download-all');
+  const zip = await tab.nextDownload(count);
+  const listing = execFileSync('python3', ['-c', 'import sys, zipfile; print("\\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))', zip]).toString().trim();
+  assert(listing === 'letters/nafitha.txt\nletters/old/sakhr.txt', `the ZIP holds ${listing}`);
+  const out = execFileSync('unzip', ['-p', zip, 'letters/old/sakhr.txt']);
+  sameBytes(out, cliConvert(join(fixtures, 'sakhr.txt'), 'SAKHR', 'cp1256'), 'letters/old/sakhr.txt');
+  await tab.context.close();
+});
+
+await check('characters Windows-1256 lacks are counted in the page, as "?" in the file', async () => {
+  const path = join(work, 'mixed.txt');
+  writeFileSync(path, 'سلام 中文 Ωmega\n');
+  const tab = await freshPage();
+  await pickFiles(tab.page, [path]);
+  await tab.page.select('tr select', '8');   // UTF-8, whatever was detected
+  sameBytes(await downloadRow(tab, 'mixed.txt'), cliConvert(path, 'UTF-8', 'cp1256'), 'mixed.txt');
+  const status = await tab.page.$eval('#status', (e) => e.textContent);
+  assert(/has no place for them: 3\./.test(status), `status: ${status}`);
+  await tab.context.close();
 });
 
 await main.page.screenshot({ path: join(shots, 'page-english.png'), fullPage: true });

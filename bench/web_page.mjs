@@ -18,6 +18,39 @@ const pageBytes = pageFiles.reduce((sum, f) => sum + statSync(join(buildWeb, f))
 console.log(`page's own files: ${pageFiles.length} files, ${(pageBytes / 1000).toFixed(0)} KB (goal <= 500 KB)`);
 
 const best = (runs) => Math.min(...runs);
+
+// Resident memory of the browser's processes, in MiB: the browser process
+// itself (which keeps Blobs) and the renderers (the page and its Worker).
+function memoryOf(rootPid) {
+  const all = readdirSync('/proc').filter((d) => /^\d+$/.test(d));
+  const parent = {};
+  const info = {};
+  for (const pid of all) {
+    try {
+      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+      parent[pid] = Number(/PPid:\s+(\d+)/.exec(status)[1]);
+      info[pid] = { rss: Number((/VmRSS:\s+(\d+)/.exec(status) || [0, 0])[1]) / 1024,
+                    cmd: readFileSync(`/proc/${pid}/cmdline`, 'utf8') };
+    } catch { /* gone */ }
+  }
+  const inTree = (pid) => { for (let p = Number(pid); p > 1; p = parent[p]) if (p === rootPid) return true; return false; };
+  const out = { browser: 0, renderers: 0 };
+  for (const pid of Object.keys(info)) {
+    if (!inTree(pid)) continue;
+    if (Number(pid) === rootPid) out.browser += info[pid].rss;
+    else if (info[pid].cmd.includes('--type=renderer')) out.renderers += info[pid].rss;
+  }
+  return out;
+}
+function sampleMemory(rootPid) {
+  const peak = { browser: 0, renderers: 0 };
+  const timer = setInterval(() => {
+    const m = memoryOf(rootPid);
+    peak.browser = Math.max(peak.browser, m.browser);
+    peak.renderers = Math.max(peak.renderers, m.renderers);
+  }, 50);
+  return () => { clearInterval(timer); return peak; };
+}
 function timeCli(page, to) {
   const runs = [];
   for (let i = 0; i < 3; i++) {
@@ -81,10 +114,13 @@ await tab.page.waitForSelector('body[data-ready="true"]');
 // Converting the large file: from the click to the converted copy ready to download.
 await pickFiles(tab.page, [big]);
 const page = await tab.page.evaluate(() => Zelmora.page.state.pages[Zelmora.page.state.files[0].detected]);
+const rootPid = browser.process().pid;
+const before = memoryOf(rootPid);
 for (const [target, to] of [['cp1256', 'cp1256'], ['utf8', 'utf-8']]) {
   await tab.page.click(`input[name="target"][value="${target}"]`);
+  const stop = sampleMemory(rootPid);
   const runs = [];
-  for (let i = 0; i < 3; i++) {
+  for (let i = 0; i < (mib > 200 ? 1 : 3); i++) {
     const count = tab.downloadCount();
     const t0 = Date.now();
     await tab.page.click('button.download');
@@ -92,6 +128,9 @@ for (const [target, to] of [['cp1256', 'cp1256'], ['utf8', 'utf-8']]) {
     runs.push(Date.now() - t0);
     await tab.nextDownload(count, 300000);
   }
+  const peak = stop();
+  console.log(`  memory: renderers (page and Worker) ${before.renderers.toFixed(0)} MiB before, at most ${peak.renderers.toFixed(0)} MiB converting; ` +
+    `browser process ${before.browser.toFixed(0)} MiB before, at most ${peak.browser.toFixed(0)} MiB (it keeps the converted copies)`);
   const cliMs = timeCli(page, to);
   const pageMs = best(runs);
   console.log(`${mib} MiB ${page} to ${to}: page ${pageMs} ms (${(mib / pageMs * 1000).toFixed(0)} MiB/s), ` +

@@ -83,6 +83,7 @@ async function axeScan(page, label) {
 
 // ---- every page, both targets --------------------------------------------------
 const main = await freshPage();
+await main.page.setViewport({ width: 1100, height: 800 });
 await pickFiles(main.page, textFiles.map((f) => join(fixtures, f)));
 const detected = await detectedIn(main.page);
 for (const file of textFiles) {

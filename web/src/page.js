@@ -19,6 +19,8 @@
     pages: [],            // page names by index
     selected: null,       // the id of the file in the preview
     busy: false,
+    converting: 0,        // the Worker's job id of the conversion under way
+    cancelling: false,
     nextId: 1,
   };
 
@@ -56,6 +58,7 @@
   async function call(type, fields, progress) {
     await workerReady;
     const id = jobId++;
+    if (type === 'convert') state.converting = id;
     return new Promise((resolve, reject) => {
       waiting.set(id, { resolve, reject, progress });
       worker.postMessage({ type, id, ...fields });
@@ -279,6 +282,7 @@
   }
 
   function failure(item, error) {
+    if (error && error.name === 'AbortError') return ['cancelled'];
     if (error && (error.name === 'NotReadableError' || error.name === 'NotFoundError')) {
       item.kind = 'unreadable';
       return ['unreadable', { name: isolate(item.path) }];
@@ -286,11 +290,20 @@
     return ['failed', { name: isolate(item.path), reason: error.message || error.name }];
   }
 
+  // Stops the conversion under way; what it made so far is dropped.
+  function cancel() {
+    state.cancelling = true;
+    if (state.converting) worker.postMessage({ type: 'cancel', id: state.converting });
+  }
+
   async function busy(work) {
     state.busy = true;
+    state.cancelling = false;
+    showProgress(0, 1);
     render();
     try { await work(); } finally {
       state.busy = false;
+      state.converting = 0;
       hideProgress();
       render();
     }
@@ -337,6 +350,7 @@
           return;
         }
         before += item.file.size;
+        if (state.cancelling) { setStatus(); showMessage(['cancelled']); return; }
       }
       const zip = makeZip(entries);
       if (!zip) { setStatus(); showMessage(['zipTooLarge']); return; }
@@ -395,6 +409,7 @@
     window.addEventListener('dragover', (event) => event.preventDefault());
     window.addEventListener('drop', (event) => event.preventDefault());
     $('download-all').addEventListener('click', downloadAll);
+    $('cancel').addEventListener('click', cancel);
     $('remove-all').addEventListener('click', () => { state.files = []; clearPreview(); showMessage(); setStatus(); render(); });
     for (const radio of document.querySelectorAll('input[name="target"]')) radio.addEventListener('change', () => state.files.forEach((f) => { f.done = false; }));
 

@@ -154,7 +154,11 @@ onmessage = (event) => {
   const job = event.data;
   if (job.type === 'cancel') { cancelled.add(job.id); return; }
   queue = queue.then(() => ready).then(async () => {
-    if (cancelled.has(job.id)) { cancelled.delete(job.id); return; }
+    if (cancelled.has(job.id)) {
+      cancelled.delete(job.id);
+      postMessage({ type: 'failed', id: job.id, job: job.type, error: { name: 'AbortError', message: 'cancelled' } });
+      return;
+    }
     try {
       await handlers[job.type](job);
     } catch (error) {

@@ -190,12 +190,15 @@ await check('a 50 MiB file detects and converts as the command line does, both t
 });
 
 // ---- bad input -------------------------------------------------------------------
-await check('an empty file and a binary file: a clear message, nothing to download', async () => {
+await check('an empty file, a binary file, a dBASE table: a clear message, nothing to download', async () => {
   const tab = await freshPage();
-  await pickFiles(tab.page, [join(fixtures, 'empty.txt'), join(fixtures, 'binary.bin')]);
+  const table = join(work, 'table.dbf');
+  writeFileSync(table, Buffer.from([0x03, 0x7c, 0x01, 0x01, 1, 0, 0, 0, 65, 0, 12, 0]));
+  await pickFiles(tab.page, [join(fixtures, 'empty.txt'), join(fixtures, 'binary.bin'), table]);
   const message = await tab.page.$eval('#message', (e) => (e.hidden ? '' : e.textContent));
   assert(/empty\.txt.*is empty/.test(message), `message: ${message}`);
   assert(/binary\.bin.*is not a text file/.test(message), `message: ${message}`);
+  assert(/table\.dbf.*is a dBASE table/.test(message), `message: ${message}`);
   const enabled = await tab.page.$$eval('button.download:not([disabled])', (b) => b.length);
   assert(enabled === 0, `${enabled} download buttons are enabled`);
   assert(await tab.page.$eval('#download-all', (b) => b.disabled), 'Download all is enabled');
@@ -216,6 +219,47 @@ await check('a file the browser can no longer read: a clear message, nothing dow
   assert(/Cannot read .*changing\.txt.*Nothing was downloaded/.test(message), `message: ${message}`);
   await new Promise((ok) => setTimeout(ok, 500));
   assert(tab.downloadCount() === 0 && tab.listDownloads().length === 0, `downloaded: ${tab.listDownloads()}`);
+  mainRequests.push(...tab.requests);
+  await tab.context.close();
+});
+
+await check('a conversion cancelled half way: a clear message, nothing downloaded', async () => {
+  const tab = await freshPage();
+  await pickFiles(tab.page, [join(fixtures, 'big-50mib.txt')]);
+  await setTarget(tab.page, 'utf8');
+  await tab.page.click('button.download');
+  await tab.page.waitForFunction(() => document.getElementById('progress').value > 0, { timeout: 60000, polling: 10 });
+  await tab.page.click('#cancel');
+  await waitIdle(tab.page);
+  const message = await tab.page.$eval('#message', (e) => (e.hidden ? '' : e.textContent));
+  assert(/Cancelled: nothing was downloaded/.test(message), `message: ${message}`);
+  await new Promise((ok) => setTimeout(ok, 500));
+  assert(tab.downloadCount() === 0, `downloaded: ${tab.listDownloads()}`);
+  // The Worker goes on with the next file as before.
+  await pickFiles(tab.page, [join(fixtures, 'sakhr.txt')]);
+  sameBytes(await downloadRow(tab, 'sakhr.txt'), cliConvert(join(fixtures, 'sakhr.txt'), 'SAKHR', 'utf-8'), 'after a cancel');
+  mainRequests.push(...tab.requests);
+  await tab.context.close();
+});
+
+await check('the keyboard reaches every control, and Enter on a button picks and downloads', async () => {
+  const tab = await freshPage();
+  await pickFiles(tab.page, [join(fixtures, 'aptec.txt')]);
+  const reached = [];
+  for (let i = 0; i < 20; i++) {
+    await tab.page.keyboard.press('Tab');
+    reached.push(await tab.page.evaluate(() => {
+      const e = document.activeElement;
+      return e.id || e.getAttribute('aria-label') || e.value || e.tagName;
+    }));
+  }
+  for (const want of ['language', 'pick-files', 'pick-folder', 'cp1256', 'Code page of aptec.txt', 'Preview aptec.txt',
+                      'Download aptec.txt converted', 'download-all', 'remove-all', 'preview']) {
+    assert(reached.includes(want), `Tab never reaches ${want}: ${reached.join(', ')}`);
+  }
+  await tab.page.focus('button.download');
+  await tab.page.keyboard.press('Enter');
+  sameBytes(readFileSync(await tab.nextDownload(0)), cliConvert(join(fixtures, 'aptec.txt'), 'APTEC', 'cp1256'), 'by keyboard');
   mainRequests.push(...tab.requests);
   await tab.context.close();
 });

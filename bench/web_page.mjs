@@ -114,6 +114,32 @@ await tab.page.waitForSelector('body[data-ready="true"]');
 // Converting the large file: from the click to the converted copy ready to download.
 await pickFiles(tab.page, [big]);
 const page = await tab.page.evaluate(() => Zelmora.page.state.pages[Zelmora.page.state.files[0].detected]);
+// The browser's own floor on the same file: reading it whole, and copying it
+// into a Blob with no conversion at all, in a Worker.
+{
+  const floor = await tab.page.evaluate(async () => {
+    const file = Zelmora.page.state.files[0].file;
+    const source = `onmessage = async (e) => {
+      const f = e.data; const out = { read: Infinity, copy: Infinity };
+      for (let i = 0; i < 3; i++) {
+        let t0 = performance.now();
+        const reader = f.stream().getReader();
+        for (;;) { const { done } = await reader.read(); if (done) break; }
+        out.read = Math.min(out.read, performance.now() - t0);
+        t0 = performance.now();
+        await new Response(f.stream()).blob();
+        out.copy = Math.min(out.copy, performance.now() - t0);
+      }
+      postMessage(out);
+    }`;
+    const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+    const result = await new Promise((ok) => { worker.onmessage = (e) => ok(e.data); worker.postMessage(file); });
+    worker.terminate();
+    return result;
+  });
+  console.log(`the browser alone on ${mib} MiB: reading it ${floor.read.toFixed(0)} ms, copying it into a Blob ${floor.copy.toFixed(0)} ms`);
+}
+
 const rootPid = browser.process().pid;
 const before = memoryOf(rootPid);
 for (const [target, to] of [['cp1256', 'cp1256'], ['utf8', 'utf-8']]) {

@@ -1,12 +1,9 @@
-// The converter's Worker: reads each File in slices, sends them through the
+// The converter's Worker: reads each File as a stream, sends it through the
 // core compiled to WebAssembly, and hands back the converted copy as a Blob.
-// Memory stays a few slices whatever the file's size: converted slices go
-// into Blobs, which the browser keeps outside this page (on disk if need be).
 // Jobs run one after the other, in the order they arrive.
 'use strict';
 
-const SLICE = 4 * 1024 * 1024;        // bytes converted at a time
-const GATHER = 32 * 1024 * 1024;      // converted bytes joined into one Blob part
+const SLICE = 4 * 1024 * 1024;        // at most this many bytes go through the core at a time
 const PREVIEW = 64 * 1024;            // bytes of a file the preview shows
 
 let core = null;
@@ -72,60 +69,29 @@ function preview(job) {
   postMessage({ type: 'preview', id: job.id, text: out, whole: count === file.size }, [out.buffer]);
 }
 
-// The file's bytes in pieces as the browser hands them; any failure to read
-// (removed, changed since it was picked, no permission) is NotReadableError.
-async function* pieces(file) {
-  const reader = file.stream().getReader();
-  for (;;) {
-    let next;
-    try {
-      next = await reader.read();
-    } catch (error) {
-      throw Object.assign(new Error(String(error && error.message || error)), { name: 'NotReadableError' });
-    }
-    if (next.done) return;
-    yield next.value;
-  }
-}
-
+// Converts File through the core as the browser reads it: each piece the
+// file's stream gives goes through the core, and the browser gathers the
+// converted pieces into a Blob itself (keeping a large one on disk), so
+// memory here stays a few pieces whatever the file's size.
 async function convert(job) {
   const { file, page, utf8, crc } = job;
   if (!core._zl_convert_begin(page, utf8 ? 1 : 0, crc ? 1 : 0)) throw new Error('unknown code page ' + page);
-  // Converted slices are copied into one gathering buffer; each time it is
-  // full it becomes one Blob, so only Blob references pile up here.
-  const parts = [];
-  const gathered = new Uint8Array(GATHER);
-  let pendingBytes = 0;
   let size = 0;
-  const keep = (n) => {
-    const at = core._zl_output();
-    for (let used = 0; used < n;) {
-      const take = Math.min(n - used, GATHER - pendingBytes);
-      gathered.set(heap().subarray(at + used, at + used + take), pendingBytes);
-      pendingBytes += take;
-      used += take;
-      if (pendingBytes === GATHER) {
-        parts.push(new Blob([gathered]));
-        pendingBytes = 0;
-      }
-    }
-    size += n;
-  };
-  let filled = 0;     // bytes waiting in the input buffer
   let read = 0;
   let lastReport = 0;
-  try {
-    for await (const piece of pieces(file)) {
-      if (cancelled.has(job.id)) throw Object.assign(new Error('cancelled'), { name: 'AbortError' });
-      for (let used = 0; used < piece.length;) {
-        const take = Math.min(piece.length - used, SLICE - filled);
-        heap().set(piece.subarray(used, used + take), input + filled);
-        filled += take;
-        used += take;
-        if (filled === SLICE) {
-          keep(core._zl_convert(input, filled));
-          filled = 0;
-        }
+  let stopped = null;   // why the conversion stopped, when it did on its own
+  const converted = (n) => {
+    size += n;
+    return heap().slice(core._zl_output(), core._zl_output() + n);
+  };
+  const through = new TransformStream({
+    transform(piece, controller) {
+      if (cancelled.has(job.id)) throw (stopped = Object.assign(new Error('cancelled'), { name: 'AbortError' }));
+      for (let used = 0; used < piece.length; used += SLICE) {
+        const part = piece.subarray(used, Math.min(piece.length, used + SLICE));
+        heap().set(part, input);
+        const n = core._zl_convert(input, part.length);
+        if (n) controller.enqueue(converted(n));
       }
       read += piece.length;
       const now = performance.now();
@@ -133,18 +99,24 @@ async function convert(job) {
         lastReport = now;
         postMessage({ type: 'progress', id: job.id, done: read, total: file.size });
       }
-    }
-    if (filled) keep(core._zl_convert(input, filled));
+    },
+    flush(controller) {
+      const n = core._zl_convert_end();
+      if (n) controller.enqueue(converted(n));
+    },
+  });
+  let blob;
+  try {
+    blob = await new Response(file.stream().pipeThrough(through)).blob();
   } catch (error) {
     core._zl_convert_end();
-    throw error;
+    // Not stopped here: the browser could not read the file (removed,
+    // changed since it was picked, no permission).
+    throw stopped || Object.assign(new Error(String(error && error.message || error)), { name: 'NotReadableError' });
   }
-  keep(core._zl_convert_end());
   const unrepresentable = core._zl_unrepresentable();
   const checksum = core._zl_output_crc32() >>> 0;
-  if (pendingBytes) parts.push(new Blob([gathered.subarray(0, pendingBytes)]));
   postMessage({ type: 'progress', id: job.id, done: read, total: file.size });
-  const blob = new Blob(parts, { type: 'application/octet-stream' });
   postMessage({ type: 'converted', id: job.id, blob, size, crc: checksum, unrepresentable });
 }
 

@@ -162,6 +162,16 @@ await check('characters Windows-1256 lacks are counted in the page, as "?" in th
   await tab.context.close();
 });
 
+await check('the ZIP writer refuses an archive past 4 GiB and makes repeated names unique', async () => {
+  const [tooLarge, names] = await main.page.evaluate(() => [
+    Zelmora.makeZip([{ name: 'a.txt', blob: new Blob([]), size: 2 ** 32, crc: 0 }]) === null,
+    Zelmora.uniqueNames(['a.txt', 'A.txt', 'a.txt', 'dir/b', 'dir/b', '.profile', '.profile']),
+  ]);
+  assert(tooLarge, 'a 4 GiB entry was accepted');
+  const want = ['a.txt', 'A (2).txt', 'a (3).txt', 'dir/b', 'dir/b (2)', '.profile', '.profile (2)'];
+  assert(JSON.stringify(names) === JSON.stringify(want), `names: ${names}`);
+});
+
 await main.page.screenshot({ path: join(shots, 'page-english.png'), fullPage: true });
 await check('axe finds no serious or critical violation in English', () => axeScan(main.page, 'English'));
 await main.page.click('#language');

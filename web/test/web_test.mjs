@@ -150,6 +150,21 @@ await check('a folder picked: its files keep their paths in the ZIP', async () =
   await tab.context.close();
 });
 
+await check('a folder and a file dropped on the page: every file, with its path, detected', async () => {
+  const tab = await freshPage();
+  const box = await (await tab.page.$('#drop')).boundingBox();
+  const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const cdp = await tab.page.createCDPSession();
+  const data = { items: [], files: [join(work, 'folder', 'letters'), join(fixtures, 'aword.txt')], dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop']) await cdp.send('Input.dispatchDragEvent', { type, ...at, data });
+  await tab.page.waitForFunction(() => Zelmora.page.state.files.length === 3 && Zelmora.page.state.files.every((f) => f.kind !== 'pending'), { timeout: 30000 });
+  const found = await detectedIn(tab.page);
+  const want = { 'letters/nafitha.txt': cliDetect(join(fixtures, 'nafitha.txt')),
+                 'letters/old/sakhr.txt': cliDetect(join(fixtures, 'sakhr.txt')), 'aword.txt': cliDetect(join(fixtures, 'aword.txt')) };
+  assert(JSON.stringify(found) === JSON.stringify(want), `dropped: ${JSON.stringify(found)}`);
+  await tab.context.close();
+});
+
 await check('characters Windows-1256 lacks are counted in the page, as "?" in the file', async () => {
   const path = join(work, 'mixed.txt');
   writeFileSync(path, 'سلام 中文 Ωmega\n');

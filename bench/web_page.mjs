@@ -109,6 +109,25 @@ await tab.page.waitForSelector('body[data-ready="true"]');
     return each;
   }, [...kib]);
   console.log(`detection of a 1 KiB file: ${ms.toFixed(2)} ms a file, reading and the Worker's round trip included (goal <= 5 ms)`);
+  // The core's detection alone, in the Worker's own WebAssembly: code added
+  // after the Worker's source reaches its core.
+  const core = await tab.page.evaluate(async (bytes) => {
+    const probe = `
+      ready.then(() => {
+        const sample = new Uint8Array(${JSON.stringify(bytes)});
+        core.HEAPU8.set(sample, input);
+        for (let i = 0; i < 20; i++) core._zl_detect(input, sample.length);
+        const runs = 500;
+        const t0 = performance.now();
+        for (let i = 0; i < runs; i++) core._zl_detect(input, sample.length);
+        postMessage({ type: 'probe', ms: (performance.now() - t0) / runs });
+      });`;
+    const worker = new Worker(URL.createObjectURL(new Blob([self.zelmoraWorkerSource + probe], { type: 'text/javascript' })));
+    const ms = await new Promise((ok) => { worker.onmessage = (e) => { if (e.data.type === 'probe') ok(e.data.ms); }; });
+    worker.terminate();
+    return ms;
+  }, [...kib]);
+  console.log(`  of which detection itself, in WebAssembly: ${core.toFixed(3)} ms`);
 }
 
 // Converting the large file: from the click to the converted copy ready to download.

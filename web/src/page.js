@@ -36,9 +36,19 @@
     const url = URL.createObjectURL(source);
     worker = new Worker(url);
     workerReady = new Promise((resolve, reject) => {
-      worker.onerror = (event) => reject(new Error(event.message || 'the Worker did not start'));
+      // A Worker that fails outright answers no job: each one waiting is told.
+      worker.onerror = (event) => {
+        const error = new Error(event.message || 'the converter stopped');
+        reject(error);
+        for (const job of waiting.values()) job.reject(error);
+        waiting.clear();
+      };
       worker.onmessage = (event) => {
         const m = event.data;
+        if (m.type === 'broken') {
+          reject(new Error(m.error.message));
+          return;
+        }
         if (m.type === 'ready') {
           URL.revokeObjectURL(url);
           state.pages = m.pages;

@@ -25,6 +25,9 @@ const ready = ZelmoraCore({ wasmBinary: wasmBytes() }).then((module) => {
   const pages = [];
   for (let i = 0; i < core._zl_page_count(); i++) pages.push(core.UTF8ToString(core._zl_page_name(i)));
   postMessage({ type: 'ready', pages });
+}, (error) => {
+  postMessage({ type: 'broken', error: describe(error) });
+  throw error;
 });
 
 // Reads bytes [start, end) of File; a file the browser can no longer read
@@ -44,12 +47,10 @@ function detect(job) {
   const { file } = job;
   const count = Math.min(file.size, core._zl_detect_sample_size());
   const bytes = readSlice(file, 0, count);
-  heap().set(bytes, input);
+  heap().set(bytes, input);   // the sample (1 MiB) fits in the input buffer
   const best = core._zl_detect(input, count);
   const confidence = core._zl_detect_confidence();
-  let nul = false;
-  for (let i = 0; i < bytes.length && !nul; i++) nul = bytes[i] === 0;
-  postMessage({ type: 'detected', id: job.id, page: best, confidence, hasNul: nul, sampled: count });
+  postMessage({ type: 'detected', id: job.id, page: best, confidence, hasNul: bytes.indexOf(0) !== -1 });
 }
 
 // Converts one slice already in the core's memory; returns a copy of the output.

@@ -129,7 +129,7 @@
         if (item.kind === 'binary') problems.push(['binaryFile', { name: isolate(item.path) }]);
       } catch (error) {
         item.kind = 'unreadable';
-        problems.push(['unreadable', { name: isolate(item.path) }]);
+        problems.push(['unreadablePicked', { name: isolate(item.path) }]);
       }
       renderRow(item);
       if (state.selected === null && item.kind === 'text') selectFile(item.id);
@@ -264,7 +264,7 @@
       $('preview').textContent = new TextDecoder('utf-8').decode(result.text, { stream: !result.whole });
     } catch (error) {
       $('preview').textContent = '';
-      showMessage(['unreadable', { name: isolate(item.path) }]);
+      showMessage(['unreadablePicked', { name: isolate(item.path) }]);
     }
   }
 

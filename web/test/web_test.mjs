@@ -289,6 +289,18 @@ await check('the keyboard reaches every control, and Enter on a button picks and
   await tab.context.close();
 });
 
+await check('a file the browser cannot read when it is picked (a folder handed over as a file): a clear message', async () => {
+  const tab = await freshPage();
+  const folder = join(work, 'not-a-file');
+  mkdirSync(folder, { recursive: true });
+  await pickFiles(tab.page, [folder, join(fixtures, 'ibm.txt')]);
+  const [kinds, message] = await tab.page.evaluate(() => [Zelmora.page.state.files.map((f) => f.kind), document.getElementById('message').textContent]);
+  assert(JSON.stringify(kinds) === '["unreadable","text"]', `kinds: ${kinds}`);
+  assert(/Cannot read .*not-a-file/.test(message), `message: ${message}`);
+  assert(await tab.page.$eval('tr[data-id="1"] button.download', (b) => b.disabled), 'the unreadable file can be downloaded');
+  await tab.context.close();
+});
+
 // ---- language from the browser, and the page from disk ------------------------------
 await check('a browser that asks for Arabic gets the Arabic page', async () => {
   const tab = await freshPage({ languages: ['ar-EG', 'en'] });

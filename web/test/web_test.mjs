@@ -252,9 +252,15 @@ await check('a conversion cancelled half way: a clear message, nothing downloade
   const tab = await freshPage();
   await pickFiles(tab.page, [join(fixtures, 'big-50mib.txt')]);
   await setTarget(tab.page, 'utf8');
-  await tab.page.click('button.download');
-  await tab.page.waitForFunction(() => document.getElementById('progress').value > 0, { timeout: 60000, polling: 10 });
-  await tab.page.click('#cancel');
+  // Cancel at the first sign of progress, from inside the page, so that a
+  // slow test machine cannot let the conversion finish first.
+  await tab.page.evaluate(() => new Promise((ok) => {
+    document.querySelector('button.download').click();
+    const progress = document.getElementById('progress');
+    const timer = setInterval(() => {
+      if (progress.value > 0) { clearInterval(timer); document.getElementById('cancel').click(); ok(); }
+    }, 2);
+  }));
   await waitIdle(tab.page);
   const message = await tab.page.$eval('#message', (e) => (e.hidden ? '' : e.textContent));
   assert(/Cancelled: nothing was downloaded/.test(message), `message: ${message}`);

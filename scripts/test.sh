@@ -24,3 +24,6 @@ cmake --build build -j"$jobs"
 
 echo "== fuzz targets, a few seconds each"
 bash fuzz/run.sh 5
+
+echo "== web page in headless chromium"
+bash scripts/test-web.sh build/bin/zelmora-convert

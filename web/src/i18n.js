@@ -1,0 +1,161 @@
+// The page's words in English and Arabic. {name}-style fields are filled in
+// by text(); file names and page names are inserted as they are.
+'use strict';
+
+(function (Zelmora) {
+  const strings = {
+    en: {
+      title: 'Zelmora: Arabic code page converter',
+      heading: 'Zelmora',
+      tagline: 'Converts Arabic text files from legacy code pages (NAFITHA, SAKHR, ADOS, IBM, APTEC, ASMO406, AWORD) and the standard ones to Windows-1256 or UTF-8.',
+      privacy: 'Everything happens in this browser: your files are not uploaded anywhere.',
+      switchLanguage: 'العربية',
+      switchLanguageLabel: 'Show the page in Arabic',
+      dropHint: 'Drop files or a folder here, or',
+      pickFiles: 'Choose files…',
+      pickFolder: 'Choose a folder…',
+      output: 'Convert to',
+      cp1256: 'Windows-1256',
+      utf8: 'UTF-8',
+      files: 'Files',
+      noFiles: 'No files yet.',
+      colFile: 'File',
+      colSize: 'Size',
+      colDetected: 'Detected',
+      colPage: 'Code page',
+      colStatus: 'Status',
+      colActions: 'Actions',
+      pageOf: 'Code page of {name}',
+      previewFile: 'Preview',
+      previewFileLabel: 'Preview {name}',
+      download: 'Download',
+      downloadLabel: 'Download {name} converted',
+      downloadAll: 'Download all as ZIP',
+      removeAll: 'Remove all',
+      preview: 'Preview',
+      previewEmpty: 'Choose a file to see its converted text.',
+      previewOf: '{name}, read as {page}',
+      previewPart: '{name}, read as {page} (its first {size})',
+      confidence: '{page}, confidence {value}',
+      detecting: 'Detecting…',
+      ready: 'Ready',
+      converting: 'Converting {name}…',
+      converted: 'Downloaded {name}.',
+      convertedLost: 'Downloaded {name}. Characters written as “?” because Windows-1256 has no place for them: {count}.',
+      zipped: 'Downloaded {name} with {count} files.',
+      zipping: 'Converting {count} files for the ZIP…',
+      emptyFile: '{name} is empty: there is nothing to convert.',
+      binaryFile: '{name} is not a text file (it holds zero bytes) and is left out.',
+      dbaseFile: '{name} is a dBASE table: the page does not convert tables yet.',
+      unreadable: 'Cannot read {name}: the browser could not read it (it may have been moved, changed or be locked). Nothing was downloaded.',
+      unreadablePicked: 'Cannot read {name}: the browser could not read it (it may be a folder, or have been moved, changed or be locked).',
+      failed: 'Converting {name} failed: {reason}. Nothing was downloaded.',
+      zipTooLarge: 'These files together pass 4 GiB, more than a ZIP archive can hold: download them one by one.',
+      nothingToZip: 'There is no file to convert.',
+      statusEmpty: 'Empty',
+      statusBinary: 'Not text',
+      statusDbase: 'dBASE table',
+      statusUnreadable: 'Unreadable',
+      statusDone: 'Downloaded',
+      progress: 'Progress',
+      cancel: 'Cancel',
+      cancelled: 'Cancelled: nothing was downloaded.',
+      loadFailed: 'The converter could not start in this browser: {reason}',
+      bytes: '{n} B', kib: '{n} KiB', mib: '{n} MiB', gib: '{n} GiB',
+    },
+    ar: {
+      title: 'زلمورة: محوّل صفحات الترميز العربية',
+      heading: 'زلمورة',
+      tagline: 'يحوّل ملفات النصوص العربية من صفحات الترميز القديمة والقياسية إلى Windows-1256 أو UTF-8. الصفحات القديمة: NAFITHA، SAKHR، ADOS، IBM، APTEC، ASMO406، AWORD.',
+      privacy: 'يجري كل شيء في هذا المتصفح: لا تُرفع ملفاتك إلى أي مكان.',
+      switchLanguage: 'English',
+      switchLanguageLabel: 'اعرض الصفحة بالإنجليزية',
+      dropHint: 'أفلت الملفات أو مجلدًا هنا، أو',
+      pickFiles: 'اختر ملفات…',
+      pickFolder: 'اختر مجلدًا…',
+      output: 'التحويل إلى',
+      cp1256: 'Windows-1256',
+      utf8: 'UTF-8',
+      files: 'الملفات',
+      noFiles: 'لا ملفات بعد.',
+      colFile: 'الملف',
+      colSize: 'الحجم',
+      colDetected: 'المكتشف',
+      colPage: 'صفحة الترميز',
+      colStatus: 'الحالة',
+      colActions: 'الإجراءات',
+      pageOf: 'صفحة ترميز {name}',
+      previewFile: 'معاينة',
+      previewFileLabel: 'معاينة {name}',
+      download: 'تنزيل',
+      downloadLabel: 'تنزيل {name} محوّلًا',
+      downloadAll: 'تنزيل الكل في ملف ZIP',
+      removeAll: 'إزالة الكل',
+      preview: 'المعاينة',
+      previewEmpty: 'اختر ملفًا لترى نصه المحوّل.',
+      previewOf: '{name}، مقروءًا بترميز {page}',
+      previewPart: '{name}، مقروءًا بترميز {page} (أول {size} منه)',
+      confidence: '{page}، الثقة {value}',
+      detecting: 'جارٍ الاكتشاف…',
+      ready: 'جاهز',
+      converting: 'جارٍ تحويل {name}…',
+      converted: 'نُزِّل {name}.',
+      convertedLost: 'نُزِّل {name}. أحرف كُتبت «?» لأنه لا مكان لها في Windows-1256: {count}.',
+      zipped: 'نُزِّل {name} وفيه {count} من الملفات.',
+      zipping: 'جارٍ تحويل {count} من الملفات لملف ZIP…',
+      emptyFile: '{name} فارغ: لا شيء فيه لتحويله.',
+      binaryFile: '{name} ليس ملفًا نصيًا (فيه بايتات صفرية) فتُرك.',
+      dbaseFile: '{name} جدول dBASE: لا تحوّل الصفحة الجداول بعد.',
+      unreadable: 'تعذّرت قراءة {name}: لم يستطع المتصفح قراءته (لعله نُقل أو تغيّر أو أنه مقفل). لم يُنزَّل شيء.',
+      unreadablePicked: 'تعذّرت قراءة {name}: لم يستطع المتصفح قراءته (لعله مجلد، أو نُقل أو تغيّر أو أنه مقفل).',
+      failed: 'فشل تحويل {name}: {reason}. لم يُنزَّل شيء.',
+      zipTooLarge: 'تتجاوز هذه الملفات معًا 4 غيغابايت، وهو أكثر مما يتسع له ملف ZIP: نزّلها واحدًا واحدًا.',
+      nothingToZip: 'لا ملف لتحويله.',
+      statusEmpty: 'فارغ',
+      statusBinary: 'ليس نصًا',
+      statusDbase: 'جدول dBASE',
+      statusUnreadable: 'تعذّرت قراءته',
+      statusDone: 'نُزِّل',
+      progress: 'التقدّم',
+      cancel: 'إلغاء',
+      cancelled: 'أُلغي: لم يُنزَّل شيء.',
+      loadFailed: 'تعذّر تشغيل المحوّل في هذا المتصفح: {reason}',
+      bytes: '{n} بايت', kib: '{n} ك.بايت', mib: '{n} م.بايت', gib: '{n} غ.بايت',
+    },
+  };
+
+  // The interface language the browser asks for: Arabic when it comes
+  // before English among the reader's languages.
+  function preferredLanguage(languages) {
+    for (const tag of languages || []) {
+      const base = String(tag).toLowerCase().split('-')[0];
+      if (base === 'ar' || base === 'en') return base;
+    }
+    return 'en';
+  }
+
+  let language = 'en';
+
+  function text(key, fields = {}) {
+    const template = strings[language][key] ?? strings.en[key] ?? key;
+    return template.replace(/\{(\w+)\}/g, (_, name) => (name in fields ? String(fields[name]) : `{${name}}`));
+  }
+
+  // A size in bytes for people: 512 B, 3.4 KiB, 50 MiB.
+  function size(bytes) {
+    const units = [['bytes', 1], ['kib', 1024], ['mib', 1024 ** 2], ['gib', 1024 ** 3]];
+    let [key, unit] = units[0];
+    for (const [k, u] of units) if (bytes >= u) [key, unit] = [k, u];
+    const value = bytes / unit;
+    return text(key, { n: unit === 1 || value >= 100 ? Math.round(value) : value.toFixed(1) });
+  }
+
+  Zelmora.i18n = {
+    strings,
+    preferredLanguage,
+    text,
+    size,
+    get language() { return language; },
+    set language(value) { language = strings[value] ? value : 'en'; },
+  };
+})(self.Zelmora = self.Zelmora || {});

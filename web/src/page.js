@@ -1,0 +1,437 @@
+// The page: files in, detection shown, conversion through the Worker, the
+// preview, and the downloads. Nothing leaves the browser.
+'use strict';
+
+(function (Zelmora) {
+  const { i18n, makeZip, uniqueNames } = Zelmora;
+  const t = i18n.text;
+  const $ = (id) => document.getElementById(id);
+
+  const PREVIEW_BYTES = 64 * 1024;
+  const LANGUAGE_KEY = 'zelmora.language';
+
+  // A file name inside a sentence keeps its own reading order (first strong
+  // isolate ... pop directional isolate).
+  const isolate = (name) => `\u2068${name}\u2069`;
+
+  const state = {
+    files: [],            // { id, file, path, page, detected, confidence, kind, done }
+    pages: [],            // page names by index
+    selected: null,       // the id of the file in the preview
+    busy: false,
+    converting: 0,        // the Worker's job id of the conversion under way
+    cancelling: false,
+    nextId: 1,
+  };
+
+  // ---- the Worker ------------------------------------------------------
+
+  let worker = null;
+  const waiting = new Map();   // job id -> { resolve, reject, progress }
+  let jobId = 1;
+  let workerReady;
+
+  function startWorker() {
+    const source = new Blob([self.zelmoraWorkerSource], { type: 'text/javascript' });
+    const url = URL.createObjectURL(source);
+    worker = new Worker(url);
+    workerReady = new Promise((resolve, reject) => {
+      // A Worker that fails outright answers no job: each one waiting is told.
+      worker.onerror = (event) => {
+        const error = new Error(event.message || 'the converter stopped');
+        reject(error);
+        for (const job of waiting.values()) job.reject(error);
+        waiting.clear();
+      };
+      worker.onmessage = (event) => {
+        const m = event.data;
+        if (m.type === 'broken') {
+          reject(new Error(m.error.message));
+          return;
+        }
+        if (m.type === 'ready') {
+          URL.revokeObjectURL(url);
+          state.pages = m.pages;
+          resolve();
+          return;
+        }
+        const job = waiting.get(m.id);
+        if (!job) return;
+        if (m.type === 'progress') { if (job.progress) job.progress(m.done, m.total); return; }
+        waiting.delete(m.id);
+        if (m.type === 'failed') job.reject(Object.assign(new Error(m.error.message), { name: m.error.name }));
+        else job.resolve(m);
+      };
+    });
+  }
+
+  async function call(type, fields, progress) {
+    await workerReady;
+    const id = jobId++;
+    if (type === 'convert') state.converting = id;
+    return new Promise((resolve, reject) => {
+      waiting.set(id, { resolve, reject, progress });
+      worker.postMessage({ type, id, ...fields });
+    });
+  }
+
+  // ---- messages and progress ------------------------------------------
+
+  // Messages are kept as [key, fields] so that a language switch says them again.
+  let shownMessage = [];
+  let shownStatus = null;
+  const say = ([key, fields]) => t(key, fields);
+
+  function showMessage(...parts) {
+    shownMessage = parts.filter(Boolean);
+    const box = $('message');
+    box.textContent = shownMessage.map(say).join(' ');
+    box.hidden = shownMessage.length === 0;
+  }
+
+  function setStatus(part) {
+    shownStatus = part || null;
+    $('status').textContent = shownStatus ? say(shownStatus) : '';
+  }
+
+  function showProgress(done, total) {
+    $('progress-row').hidden = false;
+    $('progress').max = Math.max(total, 1);
+    $('progress').value = done;
+  }
+
+  function hideProgress() { $('progress-row').hidden = true; }
+
+  // ---- files in ---------------------------------------------------------
+
+  const isDbase = (name) => /\.dbf$/i.test(name);
+
+  async function addFiles(entries) {
+    showMessage();
+    const added = [];
+    for (const { file, path } of entries) {
+      const item = { id: state.nextId++, file, path: path || file.name, page: 0, detected: null, confidence: 0, kind: 'pending', done: false };
+      state.files.push(item);
+      added.push(item);
+    }
+    render();
+    const problems = [];
+    for (const item of added) {
+      if (item.file.size === 0) { item.kind = 'empty'; problems.push(['emptyFile', { name: isolate(item.path) }]); continue; }
+      if (isDbase(item.path)) { item.kind = 'dbase'; problems.push(['dbaseFile', { name: isolate(item.path) }]); continue; }
+      try {
+        const found = await call('detect', { file: item.file });
+        item.detected = found.page;
+        item.page = found.page;
+        item.confidence = found.confidence;
+        const utf16 = state.pages[found.page] === 'UTF-16';
+        item.kind = found.hasNul && !utf16 ? 'binary' : 'text';
+        if (item.kind === 'binary') problems.push(['binaryFile', { name: isolate(item.path) }]);
+      } catch (error) {
+        item.kind = 'unreadable';
+        problems.push(['unreadablePicked', { name: isolate(item.path) }]);
+      }
+      renderRow(item);
+      if (state.selected === null && item.kind === 'text') selectFile(item.id);
+    }
+    render();
+    showMessage(...problems);
+  }
+
+  // Every file under a dropped folder, with its path from the folder.
+  async function walkEntry(entry, prefix, out) {
+    if (entry.isFile) {
+      const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
+      out.push({ file, path: prefix + file.name });
+    } else if (entry.isDirectory) {
+      const reader = entry.createReader();
+      for (;;) {
+        const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+        if (batch.length === 0) break;
+        for (const child of batch) await walkEntry(child, `${prefix}${entry.name}/`, out);
+      }
+    }
+  }
+
+  async function dropped(dataTransfer) {
+    const roots = [...dataTransfer.items].filter((i) => i.kind === 'file').map((i) => i.webkitGetAsEntry && i.webkitGetAsEntry());
+    if (roots.length && roots.every(Boolean)) {
+      const out = [];
+      for (const root of roots) await walkEntry(root, '', out);
+      return addFiles(out);
+    }
+    return addFiles([...dataTransfer.files].map((file) => ({ file })));
+  }
+
+  // ---- the table --------------------------------------------------------
+
+  const convertible = (item) => item.kind === 'text';
+
+  function statusOf(item) {
+    switch (item.kind) {
+      case 'pending': return t('detecting');
+      case 'empty': return t('statusEmpty');
+      case 'binary': return t('statusBinary');
+      case 'dbase': return t('statusDbase');
+      case 'unreadable': return t('statusUnreadable');
+      default: return item.done ? t('statusDone') : t('ready');
+    }
+  }
+
+  function button(text, label, onClick) {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.textContent = text;
+    if (label) b.setAttribute('aria-label', label);
+    b.addEventListener('click', onClick);
+    return b;
+  }
+
+  function renderRow(item) {
+    let row = document.querySelector(`tr[data-id="${item.id}"]`);
+    if (!row) {
+      row = document.createElement('tr');
+      row.dataset.id = item.id;
+      $('file-rows').append(row);
+    }
+    row.replaceChildren();
+    row.classList.toggle('selected', state.selected === item.id);
+    const cell = (content) => {
+      const td = document.createElement('td');
+      if (content instanceof Node) td.append(content); else td.textContent = content;
+      row.append(td);
+      return td;
+    };
+    const name = document.createElement('bdi');
+    name.textContent = item.path;
+    cell(name).className = 'name';
+    cell(i18n.size(item.file.size)).className = 'number';
+    cell(item.detected === null ? '' : t('confidence', { page: state.pages[item.detected], value: item.confidence.toFixed(2) }));
+
+    const select = document.createElement('select');
+    select.setAttribute('aria-label', t('pageOf', { name: item.path }));
+    state.pages.forEach((page, index) => select.add(new Option(page, index)));
+    select.value = item.page;
+    select.disabled = !convertible(item) || state.busy;
+    select.addEventListener('change', () => {
+      item.page = Number(select.value);
+      item.done = false;
+      if (state.selected === item.id) showPreview(item);
+    });
+    cell(select);
+    cell(statusOf(item));
+    const actions = cell(document.createElement('div'));
+    actions.className = 'row-actions';
+    const look = button(t('previewFile'), t('previewFileLabel', { name: item.path }), () => selectFile(item.id));
+    look.setAttribute('aria-pressed', String(state.selected === item.id));
+    look.disabled = !convertible(item);
+    const save = button(t('download'), t('downloadLabel', { name: item.path }), () => downloadOne(item));
+    save.disabled = !convertible(item) || state.busy;
+    save.className = 'download';
+    actions.firstChild.append(look, save);
+  }
+
+  function render() {
+    const any = state.files.length > 0;
+    $('file-table').hidden = !any;
+    $('no-files').hidden = any;
+    const rows = $('file-rows');
+    for (const row of [...rows.children]) if (!state.files.some((f) => String(f.id) === row.dataset.id)) row.remove();
+    state.files.forEach(renderRow);
+    $('download-all').disabled = state.busy || !state.files.some(convertible);
+    $('remove-all').disabled = state.busy || !any;
+    $('pick-files').disabled = state.busy;
+    $('pick-folder').disabled = state.busy;
+  }
+
+  // ---- preview ----------------------------------------------------------
+
+  function selectFile(id) {
+    state.selected = id;
+    render();
+    const item = state.files.find((f) => f.id === id);
+    if (item) showPreview(item);
+  }
+
+  async function showPreview(item) {
+    const page = item.page;
+    try {
+      const result = await call('preview', { file: item.file, page });
+      if (state.selected !== item.id || item.page !== page) return;
+      const caption = result.whole ? 'previewOf' : 'previewPart';
+      $('preview-caption').textContent = t(caption, { name: isolate(item.path), page: state.pages[page], size: i18n.size(PREVIEW_BYTES) });
+      // The part may end inside a character: the decoder leaves it out.
+      $('preview').textContent = new TextDecoder('utf-8').decode(result.text, { stream: !result.whole });
+    } catch (error) {
+      $('preview').textContent = '';
+      showMessage(['unreadablePicked', { name: isolate(item.path) }]);
+    }
+  }
+
+  function clearPreview() {
+    state.selected = null;
+    $('preview-caption').textContent = t('previewEmpty');
+    $('preview').textContent = '';
+  }
+
+  // ---- downloads ---------------------------------------------------------
+
+  const utf8Target = () => document.querySelector('input[name="target"]:checked').value === 'utf8';
+  const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
+
+  function save(blob, name) {
+    const url = URL.createObjectURL(blob);
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    a.hidden = true;
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  function failure(item, error) {
+    if (error && error.name === 'AbortError') return ['cancelled'];
+    if (error && (error.name === 'NotReadableError' || error.name === 'NotFoundError')) {
+      item.kind = 'unreadable';
+      return ['unreadable', { name: isolate(item.path) }];
+    }
+    return ['failed', { name: isolate(item.path), reason: error.message || error.name }];
+  }
+
+  // Stops the conversion under way; what it made so far is dropped.
+  function cancel() {
+    state.cancelling = true;
+    if (state.converting) worker.postMessage({ type: 'cancel', id: state.converting });
+  }
+
+  async function busy(work) {
+    state.busy = true;
+    state.cancelling = false;
+    showProgress(0, 1);
+    render();
+    try { await work(); } finally {
+      state.busy = false;
+      state.converting = 0;
+      hideProgress();
+      render();
+    }
+  }
+
+  function downloadOne(item) {
+    showMessage();
+    return busy(async () => {
+      setStatus(['converting', { name: isolate(item.path) }]);
+      try {
+        const result = await call('convert', { file: item.file, page: item.page, utf8: utf8Target(), crc: false },
+          (done, total) => showProgress(done, total));
+        const name = 'w_' + baseName(item.path);
+        save(result.blob, name);
+        item.done = true;
+        setStatus(result.unrepresentable
+          ? ['convertedLost', { name: isolate(name), count: result.unrepresentable }]
+          : ['converted', { name: isolate(name) }]);
+      } catch (error) {
+        setStatus();
+        showMessage(failure(item, error));
+      }
+    });
+  }
+
+  function downloadAll() {
+    showMessage();
+    const items = state.files.filter(convertible);
+    if (items.length === 0) { showMessage(['nothingToZip']); return Promise.resolve(); }
+    return busy(async () => {
+      const total = items.reduce((sum, item) => sum + item.file.size, 0);
+      let before = 0;
+      const entries = [];
+      const names = uniqueNames(items.map((item) => item.path));
+      setStatus(['zipping', { count: items.length }]);
+      for (const [index, item] of items.entries()) {
+        try {
+          const result = await call('convert', { file: item.file, page: item.page, utf8: utf8Target(), crc: true },
+            (done) => showProgress(before + done, total));
+          entries.push({ name: names[index], blob: result.blob, size: result.size, crc: result.crc });
+        } catch (error) {
+          setStatus();
+          showMessage(failure(item, error));
+          return;
+        }
+        before += item.file.size;
+        if (state.cancelling) { setStatus(); showMessage(['cancelled']); return; }
+      }
+      const zip = makeZip(entries);
+      if (!zip) { setStatus(); showMessage(['zipTooLarge']); return; }
+      const name = 'zelmora-converted.zip';
+      save(zip, name);
+      items.forEach((item) => { item.done = true; });
+      setStatus(['zipped', { name: isolate(name), count: items.length }]);
+    });
+  }
+
+  // ---- language -----------------------------------------------------------
+
+  function applyLanguage(language) {
+    i18n.language = language;
+    document.documentElement.lang = language;
+    document.documentElement.dir = language === 'ar' ? 'rtl' : 'ltr';
+    for (const node of document.querySelectorAll('[data-text]')) node.textContent = t(node.dataset.text);
+    const sw = $('language');
+    sw.textContent = t('switchLanguage');
+    sw.lang = language === 'ar' ? 'en' : 'ar';
+    sw.title = t('switchLanguageLabel');
+    showMessage(...shownMessage);
+    setStatus(shownStatus);
+    if (state.selected === null) $('preview-caption').textContent = t('previewEmpty');
+    else { const item = state.files.find((f) => f.id === state.selected); if (item) showPreview(item); }
+    render();
+  }
+
+  function storedLanguage() {
+    try { return localStorage.getItem(LANGUAGE_KEY); } catch { return null; }
+  }
+
+  // ---- start ---------------------------------------------------------------
+
+  function start() {
+    applyLanguage(storedLanguage() || i18n.preferredLanguage(navigator.languages || [navigator.language]));
+    $('language').addEventListener('click', () => {
+      const next = i18n.language === 'ar' ? 'en' : 'ar';
+      try { localStorage.setItem(LANGUAGE_KEY, next); } catch { /* the choice lasts for this visit */ }
+      applyLanguage(next);
+    });
+    $('pick-files').addEventListener('click', () => $('files-input').click());
+    $('pick-folder').addEventListener('click', () => $('folder-input').click());
+    for (const id of ['files-input', 'folder-input']) {
+      $(id).addEventListener('change', (event) => {
+        const picked = [...event.target.files].map((file) => ({ file, path: file.webkitRelativePath || file.name }));
+        event.target.value = '';
+        addFiles(picked);
+      });
+    }
+    const drop = $('drop');
+    drop.addEventListener('dragover', (event) => { event.preventDefault(); drop.classList.add('over'); });
+    drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+    drop.addEventListener('drop', (event) => { event.preventDefault(); drop.classList.remove('over'); if (!state.busy) dropped(event.dataTransfer); });
+    // A file dropped beside the zone would make the browser open it.
+    window.addEventListener('dragover', (event) => event.preventDefault());
+    window.addEventListener('drop', (event) => event.preventDefault());
+    $('download-all').addEventListener('click', downloadAll);
+    $('cancel').addEventListener('click', cancel);
+    $('remove-all').addEventListener('click', () => { state.files = []; clearPreview(); showMessage(); setStatus(); render(); });
+    for (const radio of document.querySelectorAll('input[name="target"]')) radio.addEventListener('change', () => state.files.forEach((f) => { f.done = false; }));
+
+    try {
+      startWorker();
+    } catch (error) {
+      workerReady = Promise.reject(error);
+    }
+    workerReady.then(() => { document.body.dataset.ready = 'true'; render(); },
+      (error) => showMessage(['loadFailed', { reason: error.message }]));
+  }
+
+  Zelmora.page = { state };
+  start();
+})(self.Zelmora = self.Zelmora || {});

@@ -1,0 +1,346 @@
+// The web page in headless chromium against the command line:
+//   node web/test/web_test.mjs CLI BUILD_WEB WORKDIR
+// Files in every page are picked through the file input; the page's detection
+// and downloads must equal zelmora-convert's. Closes with "web: N passed, M failed".
+import { execFileSync } from 'node:child_process';
+import { readFileSync, writeFileSync, rmSync, mkdirSync, existsSync, readdirSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join, resolve, basename, dirname } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { serve, launch, openPage, pickFiles, waitIdle } from './harness.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const [cli, buildWeb, work] = process.argv.slice(2).map((p) => resolve(p));
+const fixtures = join(work, 'fixtures');
+const downloads = join(work, 'downloads');
+const shots = join(work, 'screenshots');
+mkdirSync(shots, { recursive: true });
+
+let passed = 0;
+let failed = 0;
+async function check(name, body) {
+  try {
+    await body();
+    passed++;
+    console.log(`ok   ${name}`);
+  } catch (error) {
+    failed++;
+    console.log(`FAIL ${name}\n     ${String(error && error.stack || error).split('\n').slice(0, 4).join('\n     ')}`);
+  }
+}
+function assert(condition, message) { if (!condition) throw new Error(message); }
+function sameBytes(actual, expected, what) {
+  assert(Buffer.compare(actual, expected) === 0,
+    `${what}: ${actual.length} bytes differ from the command line's ${expected.length}`);
+}
+
+const cliDetect = (file) => execFileSync(cli, ['--detect', file]).toString().split('\t')[0];
+const cliConvert = (file, page, to) => execFileSync(cli, ['-f', page, '-t', to, file], { maxBuffer: 1 << 30, stdio: ['ignore', 'pipe', 'pipe'] });
+
+console.log('making the test files');
+execFileSync('python3', [join(here, 'make_fixtures.py'), cli, fixtures, '50']);
+const textFiles = readdirSync(fixtures).filter((f) => f.endsWith('.txt') && f !== 'empty.txt' && !f.startsWith('big-')).sort();
+
+const { server, origin } = await serve(buildWeb);
+const browser = await launch();
+const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+
+async function freshPage(options = {}) {
+  const tab = await openPage(browser, { allowedOrigin: origin, downloads, ...options });
+  await tab.page.goto(`${origin}/`, { waitUntil: 'load' });
+  await tab.page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+  return tab;
+}
+
+async function setTarget(page, target) {
+  await page.click(`input[name="target"][value="${target}"]`);
+}
+
+// Clicks the download button of the row of File; returns the downloaded bytes.
+async function downloadRow(tab, name) {
+  const count = tab.downloadCount();
+  const row = await tab.page.evaluate((n) => Zelmora.page.state.files.find((f) => f.path === n).id, name);
+  await tab.page.click(`tr[data-id="${row}"] button.download`);
+  const path = await tab.nextDownload(count);
+  await waitIdle(tab.page);
+  return readFileSync(path);
+}
+
+async function detectedIn(page) {
+  return page.evaluate(() => Object.fromEntries(Zelmora.page.state.files.map((f) => [f.path, Zelmora.page.state.pages[f.detected]])));
+}
+
+async function axeScan(page, label) {
+  // Through the debugger: the page's own policy lets no inline script run.
+  await page.evaluate(axeSource);
+  const result = await page.evaluate(async () => {
+    const r = await axe.run(document, { resultTypes: ['violations'] });
+    return r.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(' ')).slice(0, 3) }));
+  });
+  const bad = result.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+  assert(bad.length === 0, `${label}: ${JSON.stringify(bad)}`);
+}
+
+// ---- every page, both targets --------------------------------------------------
+const main = await freshPage();
+await main.page.setViewport({ width: 1100, height: 800 });
+await pickFiles(main.page, textFiles.map((f) => join(fixtures, f)));
+const detected = await detectedIn(main.page);
+for (const file of textFiles) {
+  await check(`${file}: detected as the command line does, downloads equal its output for both targets`, async () => {
+    const path = join(fixtures, file);
+    const expectedPage = cliDetect(path);
+    assert(detected[file] === expectedPage, `detected ${detected[file]}, the command line says ${expectedPage}`);
+    for (const [target, to] of [['cp1256', 'cp1256'], ['utf8', 'utf-8']]) {
+      await setTarget(main.page, target);
+      sameBytes(await downloadRow(main, file), cliConvert(path, expectedPage, to), `${file} to ${to}`);
+    }
+  });
+}
+
+await check('a page chosen in the list converts from that page', async () => {
+  const file = 'nafitha.txt';
+  const row = await main.page.evaluate((n) => Zelmora.page.state.files.find((f) => f.path === n).id, file);
+  await main.page.select(`tr[data-id="${row}"] select`, '2');   // SAKHR
+  await setTarget(main.page, 'utf8');
+  sameBytes(await downloadRow(main, file), cliConvert(join(fixtures, file), 'SAKHR', 'utf-8'), 'nafitha.txt read as SAKHR');
+});
+
+await check('the preview shows the chosen file converted, right to left', async () => {
+  const row = await main.page.evaluate(() => Zelmora.page.state.files.find((f) => f.path === 'asmo406.txt').id);
+  await main.page.click(`tr[data-id="${row}"] td:last-child button:not(.download)`);
+  const expected = cliConvert(join(fixtures, 'asmo406.txt'), cliDetect(join(fixtures, 'asmo406.txt')), 'utf-8').toString();
+  await main.page.waitForFunction((text) => document.getElementById('preview').textContent === text, { timeout: 10000 }, expected);
+  const dir = await main.page.$eval('#preview', (e) => getComputedStyle(e).direction);
+  assert(dir === 'rtl', `the preview reads ${dir}`);
+});
+
+await check('all files as one ZIP unpack to the command line\'s outputs', async () => {
+  await setTarget(main.page, 'utf8');
+  const count = main.downloadCount();
+  await main.page.click('#download-all');
+  const zip = await main.nextDownload(count);
+  await waitIdle(main.page);
+  const out = join(work, 'unzipped');
+  rmSync(out, { recursive: true, force: true });
+  execFileSync('python3', ['-c', 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; z.extractall(sys.argv[2])', zip, out]);
+  const names = readdirSync(out).sort();
+  assert(JSON.stringify(names) === JSON.stringify(textFiles), `the ZIP holds ${names.join(', ')}`);
+  const pages = await main.page.evaluate(() => Object.fromEntries(Zelmora.page.state.files.map((f) => [f.path, Zelmora.page.state.pages[f.page]])));
+  for (const file of textFiles) sameBytes(readFileSync(join(out, file)), cliConvert(join(fixtures, file), pages[file], 'utf-8'), `${file} in the ZIP`);
+});
+
+await check('a folder picked: its files keep their paths in the ZIP', async () => {
+  const folder = join(work, 'folder', 'letters');
+  rmSync(join(work, 'folder'), { recursive: true, force: true });
+  mkdirSync(join(folder, 'old'), { recursive: true });
+  writeFileSync(join(folder, 'nafitha.txt'), readFileSync(join(fixtures, 'nafitha.txt')));
+  writeFileSync(join(folder, 'old', 'sakhr.txt'), readFileSync(join(fixtures, 'sakhr.txt')));
+  const tab = await freshPage();
+  const input = await tab.page.$('#folder-input');
+  await input.uploadFile(folder);
+  await tab.page.waitForFunction(() => Zelmora.page.state.files.length === 2 && Zelmora.page.state.files.every((f) => f.kind === 'text'), { timeout: 30000 });
+  const count = tab.downloadCount();
+  await tab.page.click('#download-all');
+  const zip = await tab.nextDownload(count);
+  const listing = execFileSync('python3', ['-c', 'import sys, zipfile; print("\\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))', zip]).toString().trim();
+  assert(listing === 'letters/nafitha.txt\nletters/old/sakhr.txt', `the ZIP holds ${listing}`);
+  const out = execFileSync('unzip', ['-p', zip, 'letters/old/sakhr.txt']);
+  sameBytes(out, cliConvert(join(fixtures, 'sakhr.txt'), 'SAKHR', 'cp1256'), 'letters/old/sakhr.txt');
+  await tab.context.close();
+});
+
+await check('a folder and a file dropped on the page: every file, with its path, detected', async () => {
+  const tab = await freshPage();
+  const box = await (await tab.page.$('#drop')).boundingBox();
+  const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const cdp = await tab.page.createCDPSession();
+  const data = { items: [], files: [join(work, 'folder', 'letters'), join(fixtures, 'aword.txt')], dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop']) await cdp.send('Input.dispatchDragEvent', { type, ...at, data });
+  await tab.page.waitForFunction(() => Zelmora.page.state.files.length === 3 && Zelmora.page.state.files.every((f) => f.kind !== 'pending'), { timeout: 30000 });
+  const found = await detectedIn(tab.page);
+  const want = { 'letters/nafitha.txt': cliDetect(join(fixtures, 'nafitha.txt')),
+                 'letters/old/sakhr.txt': cliDetect(join(fixtures, 'sakhr.txt')), 'aword.txt': cliDetect(join(fixtures, 'aword.txt')) };
+  assert(JSON.stringify(found) === JSON.stringify(want), `dropped: ${JSON.stringify(found)}`);
+  await tab.context.close();
+});
+
+await check('characters Windows-1256 lacks are counted in the page, as "?" in the file', async () => {
+  const path = join(work, 'mixed.txt');
+  writeFileSync(path, 'سلام 中文 Ωmega\n');
+  const tab = await freshPage();
+  await pickFiles(tab.page, [path]);
+  await tab.page.select('tr select', '8');   // UTF-8, whatever was detected
+  sameBytes(await downloadRow(tab, 'mixed.txt'), cliConvert(path, 'UTF-8', 'cp1256'), 'mixed.txt');
+  const status = await tab.page.$eval('#status', (e) => e.textContent);
+  assert(/has no place for them: 3\./.test(status), `status: ${status}`);
+  await tab.context.close();
+});
+
+await check('the ZIP writer refuses an archive past 4 GiB and makes repeated names unique', async () => {
+  const [tooLarge, names] = await main.page.evaluate(() => [
+    Zelmora.makeZip([{ name: 'a.txt', blob: new Blob([]), size: 2 ** 32, crc: 0 }]) === null,
+    Zelmora.uniqueNames(['a.txt', 'A.txt', 'a.txt', 'dir/b', 'dir/b', '.profile', '.profile']),
+  ]);
+  assert(tooLarge, 'a 4 GiB entry was accepted');
+  const want = ['a.txt', 'A (2).txt', 'a (3).txt', 'dir/b', 'dir/b (2)', '.profile', '.profile (2)'];
+  assert(JSON.stringify(names) === JSON.stringify(want), `names: ${names}`);
+});
+
+await main.page.screenshot({ path: join(shots, 'page-english.png'), fullPage: true });
+await check('axe finds no serious or critical violation in English', () => axeScan(main.page, 'English'));
+await main.page.click('#language');
+await check('the switch shows the page in Arabic, mirrored', async () => {
+  const [lang, dir] = await main.page.evaluate(() => [document.documentElement.lang, document.documentElement.dir]);
+  assert(lang === 'ar' && dir === 'rtl', `lang ${lang}, dir ${dir}`);
+});
+await main.page.screenshot({ path: join(shots, 'page-arabic.png'), fullPage: true });
+await check('axe finds no serious or critical violation in Arabic', () => axeScan(main.page, 'Arabic'));
+const mainRequests = main.requests.slice();
+await main.context.close();
+
+// ---- a large file ------------------------------------------------------------------
+await check('a 50 MiB file detects and converts as the command line does, both targets', async () => {
+  const tab = await freshPage();
+  const path = join(fixtures, 'big-50mib.txt');
+  await pickFiles(tab.page, [path]);
+  const page = (await detectedIn(tab.page))['big-50mib.txt'];
+  assert(page === cliDetect(path), `detected ${page}`);
+  for (const [target, to] of [['cp1256', 'cp1256'], ['utf8', 'utf-8']]) {
+    await setTarget(tab.page, target);
+    sameBytes(await downloadRow(tab, 'big-50mib.txt'), cliConvert(path, page, to), `50 MiB to ${to}`);
+  }
+  mainRequests.push(...tab.requests);
+  await tab.context.close();
+});
+
+// ---- bad input -------------------------------------------------------------------
+await check('an empty file, a binary file, a dBASE table: a clear message, nothing to download', async () => {
+  const tab = await freshPage();
+  const table = join(work, 'table.dbf');
+  writeFileSync(table, Buffer.from([0x03, 0x7c, 0x01, 0x01, 1, 0, 0, 0, 65, 0, 12, 0]));
+  await pickFiles(tab.page, [join(fixtures, 'empty.txt'), join(fixtures, 'binary.bin'), table]);
+  const message = await tab.page.$eval('#message', (e) => (e.hidden ? '' : e.textContent));
+  assert(/empty\.txt.*is empty/.test(message), `message: ${message}`);
+  assert(/binary\.bin.*is not a text file/.test(message), `message: ${message}`);
+  assert(/table\.dbf.*is a dBASE table/.test(message), `message: ${message}`);
+  const enabled = await tab.page.$$eval('button.download:not([disabled])', (b) => b.length);
+  assert(enabled === 0, `${enabled} download buttons are enabled`);
+  assert(await tab.page.$eval('#download-all', (b) => b.disabled), 'Download all is enabled');
+  mainRequests.push(...tab.requests);
+  await tab.context.close();
+});
+
+await check('a file the browser can no longer read: a clear message, nothing downloaded', async () => {
+  const tab = await freshPage();
+  const path = join(work, 'changing.txt');
+  writeFileSync(path, readFileSync(join(fixtures, 'big-50mib.txt')).subarray(0, 8 << 20));
+  await pickFiles(tab.page, [path]);
+  writeFileSync(path, 'changed after it was picked\n');   // the browser refuses a changed file
+  await tab.page.click('button.download');
+  await tab.page.waitForFunction(() => !document.getElementById('message').hidden, { timeout: 30000 });
+  await waitIdle(tab.page);
+  const message = await tab.page.$eval('#message', (e) => e.textContent);
+  assert(/Cannot read .*changing\.txt.*Nothing was downloaded/.test(message), `message: ${message}`);
+  await new Promise((ok) => setTimeout(ok, 500));
+  assert(tab.downloadCount() === 0 && tab.listDownloads().length === 0, `downloaded: ${tab.listDownloads()}`);
+  mainRequests.push(...tab.requests);
+  await tab.context.close();
+});
+
+await check('a conversion cancelled half way: a clear message, nothing downloaded', async () => {
+  const tab = await freshPage();
+  await pickFiles(tab.page, [join(fixtures, 'big-50mib.txt')]);
+  await setTarget(tab.page, 'utf8');
+  // Cancel at the first sign of progress, from inside the page, so that a
+  // slow test machine cannot let the conversion finish first.
+  await tab.page.evaluate(() => new Promise((ok) => {
+    document.querySelector('button.download').click();
+    const progress = document.getElementById('progress');
+    const timer = setInterval(() => {
+      if (progress.value > 0) { clearInterval(timer); document.getElementById('cancel').click(); ok(); }
+    }, 2);
+  }));
+  await waitIdle(tab.page);
+  const message = await tab.page.$eval('#message', (e) => (e.hidden ? '' : e.textContent));
+  assert(/Cancelled: nothing was downloaded/.test(message), `message: ${message}`);
+  await new Promise((ok) => setTimeout(ok, 500));
+  assert(tab.downloadCount() === 0, `downloaded: ${tab.listDownloads()}`);
+  // The Worker goes on with the next file as before.
+  await pickFiles(tab.page, [join(fixtures, 'sakhr.txt')]);
+  sameBytes(await downloadRow(tab, 'sakhr.txt'), cliConvert(join(fixtures, 'sakhr.txt'), 'SAKHR', 'utf-8'), 'after a cancel');
+  mainRequests.push(...tab.requests);
+  await tab.context.close();
+});
+
+await check('the keyboard reaches every control, and Enter on a button picks and downloads', async () => {
+  const tab = await freshPage();
+  await pickFiles(tab.page, [join(fixtures, 'aptec.txt')]);
+  const reached = [];
+  for (let i = 0; i < 20; i++) {
+    await tab.page.keyboard.press('Tab');
+    reached.push(await tab.page.evaluate(() => {
+      const e = document.activeElement;
+      return e.id || e.getAttribute('aria-label') || e.value || e.tagName;
+    }));
+  }
+  for (const want of ['language', 'pick-files', 'pick-folder', 'cp1256', 'Code page of aptec.txt', 'Preview aptec.txt',
+                      'Download aptec.txt converted', 'download-all', 'remove-all', 'preview']) {
+    assert(reached.includes(want), `Tab never reaches ${want}: ${reached.join(', ')}`);
+  }
+  await tab.page.focus('button.download');
+  await tab.page.keyboard.press('Enter');
+  sameBytes(readFileSync(await tab.nextDownload(0)), cliConvert(join(fixtures, 'aptec.txt'), 'APTEC', 'cp1256'), 'by keyboard');
+  mainRequests.push(...tab.requests);
+  await tab.context.close();
+});
+
+await check('a file the browser cannot read when it is picked (a folder handed over as a file): a clear message', async () => {
+  const tab = await freshPage();
+  const folder = join(work, 'not-a-file');
+  mkdirSync(folder, { recursive: true });
+  await pickFiles(tab.page, [folder, join(fixtures, 'ibm.txt')]);
+  const [kinds, message] = await tab.page.evaluate(() => [Zelmora.page.state.files.map((f) => f.kind), document.getElementById('message').textContent]);
+  assert(JSON.stringify(kinds) === '["unreadable","text"]', `kinds: ${kinds}`);
+  assert(/Cannot read .*not-a-file/.test(message), `message: ${message}`);
+  assert(await tab.page.$eval('tr[data-id="1"] button.download', (b) => b.disabled), 'the unreadable file can be downloaded');
+  await tab.context.close();
+});
+
+// ---- language from the browser, and the page from disk ------------------------------
+await check('a browser that asks for Arabic gets the Arabic page', async () => {
+  const tab = await freshPage({ languages: ['ar-EG', 'en'] });
+  const [lang, dir, heading] = await tab.page.evaluate(() => [document.documentElement.lang, document.documentElement.dir, document.querySelector('h1').textContent]);
+  assert(lang === 'ar' && dir === 'rtl' && heading === 'زلمورة', `lang ${lang}, dir ${dir}, heading ${heading}`);
+  mainRequests.push(...tab.requests);
+  await tab.context.close();
+});
+
+await check('the page opened from disk (file://) detects and converts', async () => {
+  const tab = await openPage(browser, { allowedOrigin: null, downloads });
+  await tab.page.goto(pathToFileURL(join(buildWeb, 'index.html')).href, { waitUntil: 'load' });
+  await tab.page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+  const path = join(fixtures, 'aword.txt');
+  await pickFiles(tab.page, [path]);
+  const page = (await detectedIn(tab.page))['aword.txt'];
+  assert(page === cliDetect(path), `detected ${page}`);
+  await setTarget(tab.page, 'utf8');
+  sameBytes(await downloadRow(tab, 'aword.txt'), cliConvert(path, page, 'utf-8'), 'from disk');
+  const outside = tab.requests.filter((u) => !u.startsWith('file://') && !u.startsWith('blob:') && !u.startsWith('data:'));
+  assert(outside.length === 0, `requests: ${outside.join(', ')}`);
+  await tab.context.close();
+});
+
+await check('no request leaves the page\'s own origin, and none follows its own files', async () => {
+  const outside = mainRequests.filter((u) => !u.startsWith(origin + '/') && !u.startsWith('blob:') && !u.startsWith('data:'));
+  assert(outside.length === 0, `requests elsewhere: ${outside.join(', ')}`);
+  const own = new Set(['/', '/style.css', '/i18n.js', '/zip.js', '/engine.js', '/page.js']);
+  const extra = mainRequests.filter((u) => u.startsWith(origin + '/') && !own.has(new URL(u).pathname));
+  assert(extra.length === 0, `requests beyond the page's files: ${extra.join(', ')}`);
+});
+
+await browser.close();
+server.close();
+console.log(`screenshots in ${shots}`);
+console.log(`web: ${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);

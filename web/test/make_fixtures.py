@@ -32,7 +32,7 @@ def inverse_map(cli, page):
         f.write(bytes(range(256)))
         name = f.name
     try:
-        out = subprocess.run([cli, "-f", page, name], check=True, capture_output=True).stdout
+        out = converted(cli, page, name)
     finally:
         os.unlink(name)
     assert len(out) == 256, page
@@ -41,6 +41,15 @@ def inverse_map(cli, page):
         if target not in inverse or source == target:
             inverse[target] = source
     return inverse
+
+
+def converted(cli, page, name):
+    """The command line's output; exit status 1 only says that some bytes
+    could not be converted (they are written as "?")."""
+    run = subprocess.run([cli, "-f", page, name], capture_output=True)
+    if run.returncode not in (0, 1) or (run.returncode == 1 and b"could not be converted" not in run.stderr):
+        raise RuntimeError(f"{cli} -f {page} {name}: {run.stderr.decode(errors='replace')}")
+    return run.stdout
 
 
 def inverse_by_byte(cli, page):
@@ -52,7 +61,7 @@ def inverse_by_byte(cli, page):
         for source in range(256):
             with open(name, "wb") as f:
                 f.write(bytes([source]))
-            out = subprocess.run([cli, "-f", page, name], check=True, capture_output=True).stdout
+            out = converted(cli, page, name)
             if len(out) == 1 and out != b"?" and out[0] not in inverse:
                 inverse[out[0]] = source
     return inverse

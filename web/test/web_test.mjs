@@ -35,7 +35,16 @@ function sameBytes(actual, expected, what) {
 }
 
 const cliDetect = (file) => execFileSync(cli, ['--detect', file]).toString().split('\t')[0];
-const cliConvert = (file, page, to) => execFileSync(cli, ['-f', page, '-t', to, file], { maxBuffer: 1 << 30, stdio: ['ignore', 'pipe', 'pipe'] });
+// The command line's output; its exit status 1 only says that some characters
+// could not be converted (written as "?"), which the page reports too.
+const cliConvert = (file, page, to) => {
+  try {
+    return execFileSync(cli, ['-f', page, '-t', to, file], { maxBuffer: 1 << 30, stdio: ['ignore', 'pipe', 'pipe'] });
+  } catch (error) {
+    if (error.status === 1 && String(error.stderr).includes('could not be converted')) return error.stdout;
+    throw error;
+  }
+};
 
 console.log('making the test files');
 execFileSync('python3', [join(here, 'make_fixtures.py'), cli, fixtures, '50']);

@@ -417,6 +417,8 @@ void TfrmMain::showEvent(QShowEvent* event)
     // Shown by the program, not restored by the window system.
     if (!event->spontaneous())
         RunReportingErrors([this] { FormShow(); });
+    // Where the frame is known from the start, it is fitted now.
+    FollowFrame();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

@@ -18,6 +18,15 @@ constexpr std::u16string_view KeyMaximized = u"WindowMaximized";
 
 constexpr int DefaultSide = 400;
 
+// Farther than any screen, and near enough that a rectangle there plus any
+// size kept below stays within int.
+constexpr int Far = 1 << 28;
+
+int Bounded(int value)
+{
+    return std::clamp(value, -Far, Far);
+}
+
 long long OverlapArea(const QRect& a, const QRect& b)
 {
     const QRect common = a.intersected(b);
@@ -75,9 +84,11 @@ std::u16string Number(int value)
 WindowPlace ReadWindowPlace(const SettingsText& settings)
 {
     WindowPlace place;
-    place.Normal = QRect(settings.Integer(KeyPositionX).value_or(0), settings.Integer(KeyPositionY).value_or(0),
-                         settings.Integer(KeyWidth).value_or(DefaultSide),
-                         settings.Integer(KeyHeight).value_or(DefaultSide));
+    // Numbers past any screen are taken as far off: a rectangle holds no more.
+    place.Normal = QRect(Bounded(settings.Integer(KeyPositionX).value_or(0)),
+                         Bounded(settings.Integer(KeyPositionY).value_or(0)),
+                         Bounded(settings.Integer(KeyWidth).value_or(DefaultSide)),
+                         Bounded(settings.Integer(KeyHeight).value_or(DefaultSide)));
     place.Maximized = settings.Integer(KeyMaximized) == 1;
     return place;
 }
@@ -103,14 +114,14 @@ QRect KeepOnScreen(const QRect& outer, const QList<QRect>& screens)
         return outer;
     // The size first, so that a rectangle of negative or huge size is judged
     // by a usable one at the same corner.
-    const QRect sized(outer.topLeft(),
-                      QSize(std::max(outer.width(), SmallestWindow.width()),
-                            std::max(outer.height(), SmallestWindow.height())));
+    const QRect sized(QPoint(Bounded(outer.left()), Bounded(outer.top())),
+                      QSize(std::clamp(outer.width(), SmallestWindow.width(), Far),
+                            std::clamp(outer.height(), SmallestWindow.height(), Far)));
     const QRect& area = ScreenFor(sized, screens);
     const int width = std::min(sized.width(), area.width());
     const int height = std::min(sized.height(), area.height());
-    return QRect(Fit(outer.left(), width, area.left(), area.width()),
-                 Fit(outer.top(), height, area.top(), area.height()), width, height);
+    return QRect(Fit(sized.left(), width, area.left(), area.width()),
+                 Fit(sized.top(), height, area.top(), area.height()), width, height);
 }
 
 QRect FrameToKeep(const QRect& frameNow, bool normalNow, const QRect& normalFrame)

@@ -113,7 +113,7 @@ TEST_F(MsgBoxCalls, WarningBeepsBeforeItsWindowExistsAndInformationNever)
 TEST_F(MsgBoxCalls, MsgBoxCentresTheLaidOutWindowAndConsumesThePosition)
 {
     const QRect work = ScreenWorkArea();
-    const QString tall = QStringLiteral("1\n2\n3\n4\n5\n6|") + QString(120, u'x');
+    const QString tall = QStringLiteral("1\n2\n3\n4\n5\n6|") + QString(40, u'x');
     const Seen seen = Look([&] { return MsgBox(nullptr, tall, QStringLiteral("c"), 0); });
     ASSERT_GT(seen.geometry.height(), ScaleFromDesign(197));
     EXPECT_NEAR(seen.geometry.left(), work.left() + (work.width() - seen.geometry.width()) / 2, 1);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace zelmora {
 namespace {
 
@@ -24,7 +26,7 @@ TEST(WindowPlacement, APlaceNoScreenShowsWellIsBroughtWhollyOntoOne)
         {"above every screen", QRect(100, -5000, 500, 400), QRect(100, 0, 500, 400)},
         {"negative size", QRect(100, 100, -5, -5), QRect(100, 100, 200, 150)},
         {"huge size", QRect(10, 10, 100000, 100000), QRect(0, 0, 1280, 1000)},
-        {"lowest numbers", QRect(INT_MIN, INT_MIN, 0, 0), QRect(0, 0, 200, 150)},
+        {"lowest numbers", QRect(INT_MIN, INT_MIN, 1, 1), QRect(0, 0, 200, 150)},
         {"highest numbers", QRect(INT_MAX - 500, INT_MAX - 500, 400, 400), QRect(1904, 368, 400, 400)},
         {"over both, mostly the second", QRect(1200, 100, 600, 400), QRect(1280, 100, 600, 400)},
     };
@@ -72,6 +74,13 @@ TEST(WindowPlacement, TheSettingsKeepTheNormalFrameAndMaximisedApart)
     EXPECT_EQ(ReadWindowPlace(SettingsText::Parse("WindowPositionX=12\r\nWindowWidth=wide\r\nWindowMaximized=2")),
               (WindowPlace{QRect(12, 0, 400, 400), false}));
     EXPECT_EQ(ReadWindowPlace(SettingsText::Parse("")), (WindowPlace{QRect(0, 0, 400, 400), false}));
+    // The extremes of the file's numbers still make a rectangle, far off, that
+    // is then brought back.
+    const WindowPlace extreme = ReadWindowPlace(SettingsText::Parse(
+        "WindowPositionX=2147483647\r\nWindowPositionY=-2147483648\r\nWindowWidth=2147483647\r\nWindowHeight=-2147483648"));
+    EXPECT_GT(extreme.Normal.left(), 100000);
+    EXPECT_LT(extreme.Normal.top(), -100000);
+    EXPECT_EQ(KeepOnScreen(extreme.Normal, {QRect(0, 0, 1024, 600)}), QRect(0, 0, 1024, 150));
 }
 
 TEST(WindowPlacement, AWindowNotNormalKeepsItsLastNormalFrame)

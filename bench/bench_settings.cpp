@@ -1,14 +1,14 @@
 // Reading Setting.ini whatever it holds: the time and the peak memory of
 // ReadSettingsFile on 16 MiB files (the largest it reads) of line breaks,
-// of one line, of many keys and in UTF-16. Each file is read in a child
-// process of its own, so that each peak is that read's alone.
+// of one line, of many keys and in UTF-16. Before each read the process's
+// peak is set back to what it holds then (/proc/self/clear_refs), so each
+// figure is what that read added at its highest.
 //
 //   bench_settings [folder]     (default: a new folder under /tmp)
 
 #include "SettingsFile.h"
 
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -41,21 +41,30 @@ std::string ManyKeys(std::size_t size)
     return bytes;
 }
 
-// Peak resident memory (KiB) of a child that only reads path, and its time.
+// A figure of /proc/self/status, in KiB.
+long Status(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(in, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    }
+    return -1;
+}
+
 void Measure(const char* name, const std::string& path)
 {
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";   // the peak is now what is held now
+    const long before = Status("VmRSS");
     const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const auto settings = zelmora::ReadSettingsFile(path);
-        std::_Exit(settings ? 0 : 1);
-    }
-    int status = 0;
-    rusage usage {};
-    ::wait4(child, &status, 0, &usage);
+    const auto settings = zelmora::ReadSettingsFile(path);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-28s %7.2f s  peak %7.1f MiB%s\n", name, seconds, usage.ru_maxrss / 1024.0,
-                WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "  (read failed)");
+    const long peak = Status("VmHWM");
+    std::printf("%-28s %6.2f s  peak +%7.1f MiB  (%zu lines kept)\n", name, seconds, (peak - before) / 1024.0,
+                settings ? settings->Lines().size() : 0);
 }
 
 } // namespace
@@ -79,7 +88,7 @@ int main(int argc, char** argv)
     };
     for (const auto& c : cases) {
         const fs::path path = folder / "Setting.ini";
-        std::ofstream(path, std::ios::binary) << c.make();
+        std::ofstream(path, std::ios::binary) << c.make();   // the bytes are freed before the read
         Measure(c.name, path.string());
     }
     fs::remove_all(folder);

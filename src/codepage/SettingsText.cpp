@@ -160,19 +160,24 @@ void SettingsReader::Take(std::string_view bytes)
         return;
     }
     // Windows-1256 and UTF-8: CR and LF are never part of another character.
-    while (!bytes.empty()) {
-        const std::size_t end = bytes.find_first_of("\r\n");
-        const std::string_view part = bytes.substr(0, end);
-        if (!part.empty())
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at < end) {
+        const char* stop = at;
+        while (stop < end && *stop != '\r' && *stop != '\n')
+            ++stop;
+        if (stop != at) {
             afterCr_ = false;
-        if (!lineTooLong_ && line_.size() + part.size() <= SettingsText::MaxLineBytes)
-            line_.append(part);
-        else
-            lineTooLong_ = true;
-        if (end == std::string_view::npos)
+            const std::size_t length = std::size_t(stop - at);
+            if (!lineTooLong_ && line_.size() + length <= SettingsText::MaxLineBytes)
+                line_.append(at, length);
+            else
+                lineTooLong_ = true;
+        }
+        if (stop == end)
             return;
-        const char breakChar = bytes[end];
-        bytes.remove_prefix(end + 1);
+        const char breakChar = *stop;
+        at = stop + 1;
         if (breakChar == '\n' && std::exchange(afterCr_, false))
             continue;
         EndLine();
@@ -188,9 +193,27 @@ void SettingsReader::TakeByte(char byte)
         lineTooLong_ = true;
 }
 
+// Whether the line's bytes hold "=" (in UTF-16, the unit 003D; elsewhere
+// the byte 3D, which is never part of another character).
+bool SettingsReader::LineHasEquals() const
+{
+    if (encoding_ == Encoding::Utf16Le || encoding_ == Encoding::Utf16Be) {
+        const std::size_t low = encoding_ == Encoding::Utf16Le ? 0 : 1;
+        for (std::size_t i = 0; i + 1 < line_.size(); i += 2) {
+            if (line_[i + low] == '=' && line_[i + 1 - low] == '\0')
+                return true;
+        }
+        return false;
+    }
+    return line_.find('=') != std::string::npos;
+}
+
 void SettingsReader::EndLine()
 {
-    if (!lineTooLong_) {
+    // Only a line that can be kept is decoded.
+    if (line_.empty() && !lineTooLong_)
+        return;
+    if (!lineTooLong_ && text_.lines_.size() < SettingsText::MaxKeys && LineHasEquals()) {
         const std::string_view bytes = line_;
         switch (encoding_) {
         case Encoding::Utf8:

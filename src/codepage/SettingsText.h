@@ -62,6 +62,7 @@ private:
     void Take(std::string_view bytes);
     void TakeByte(char byte);
     void EndLine();
+    bool LineHasEquals() const;
 
     Encoding encoding_ = Encoding::Unknown;
     std::string head_;          // the first bytes, until the encoding is known

@@ -72,8 +72,7 @@ constexpr int ColumnWordId = 10202;
 // those of a chunk-by-chunk copy, at several times fewer system calls.
 constexpr std::size_t SaveBlockSize = 128 * 1024;
 
-// The text view's font character set; Qt fonts have none, so the window keeps
-// it for the settings file. 178 is Arabic.
+// The text view's designed font character set (FontCharSetProperty): Arabic.
 constexpr int DesignCharSet = 178;
 
 constexpr int MsgFileTooLargeId = 501;

@@ -516,8 +516,8 @@ void TfrmMain::mnuSaveAsClick()
 // The current file itself is not asked about: the save refuses it and says why.
 bool TfrmMain::dlgSaveConfirmReplace(const QString& Name)
 {
-    constexpr int MsgReplaceFileId = 508;
-    constexpr int MsgReplaceQuestionId = 509;
+    constexpr int MsgReplaceFileId = 540;
+    constexpr int MsgReplaceQuestionId = 541;
     if (!IsBlank(FFileName) && IsSameFile(LocalPath(FFileName), LocalPath(Name)))
         return true;
     QString question;

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Whatever was read can be written again, and what was written reads back
-    // with the same number of lines.
+    // with the same number of lines (fewer only where characters that
+    // Windows-1256 lacks, written as "?", made two keys one).
     std::vector<std::pair<std::u16string, std::u16string>> entries;
     for (const auto& line : text.Lines()) {
         const auto eq = line.find(u'=');
@@ -59,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const zelmora::SettingsText reread = zelmora::SettingsText::Parse(written);
     for (const auto& line : reread.Lines())
         withEquals += line.find(u'=') != std::u16string::npos;
-    if (!markFirst && withEquals != entries.size())
+    if (!markFirst && withEquals > entries.size())
+        std::abort();
+    if (text.Lines().size() > zelmora::SettingsText::MaxKeys)
         std::abort();
     return 0;
 }

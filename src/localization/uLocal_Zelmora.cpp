@@ -84,6 +84,8 @@ constexpr Entry Entries[] = {
     {20206, u"DetectCodePage", u"Detect Code Page", u"اكتشاف صفحة الترميز"},
     {506, u"MsgDetectedNotInList", u"The file seems to be written in %1 (confidence %2).| This code page is not in the list; zelmora-convert can convert it.", u"يبدو أن الملف مكتوب بترميز %1 (الثقة %2).| صفحة الترميز هذه ليست في القائمة؛ يمكن تحويله باستخدام zelmora-convert."},
     {507, u"MsgDetectedUnsure", u"The code page is not clear: perhaps %1 (confidence %2).| Pick the code page from the list.", u"صفحة الترميز غير واضحة: ربما %1 (الثقة %2).| اختر صفحة الترميز من القائمة."},
+    {540, u"MsgReplaceFile", u"The file already exists", u"الملف موجود بالفعل"},
+    {541, u"MsgReplaceQuestion", u"Do you want to replace it?", u"هل تريد استبداله؟"},
 };
 static_assert(std::size(Entries) == LoadedStringsCount);
 

@@ -26,6 +26,7 @@ constexpr const char* SettingsName = "Setting.ini";
 
 // A settings file holds fifteen short lines; anything this large is not one.
 constexpr std::int64_t LargestSettingsFile = 16 * 1024 * 1024;
+constexpr std::size_t ReadBlockSize = 64 * 1024;
 
 std::string& PathForTesting()
 {
@@ -54,6 +55,14 @@ bool IsSystemFolder(const std::string& folder)
 bool CanWriteFolder(const std::string& folder)
 {
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// Why a file service failed, in words: a device or FIFO is named as such.
+std::string Reason(const FileError& error)
+{
+    if (error.Errno == ENODEV)
+        return "it is not a regular file (a device or a pipe)";
+    return error.Message();
 }
 
 [[noreturn]] void Fail(const char* what, const std::string& path, const std::string& reason)
@@ -102,20 +111,32 @@ std::optional<SettingsText> ReadSettingsFile(const std::string& path)
     if (!Exists(path))
         return std::nullopt;
     FileError error;
+    // A FIFO or device is refused here at once, never waited on.
     const FileHandle file = OpenForReading(path, &error);
     if (!file.IsOpen()) {
         if (!error)
             error.Errno = EISDIR;
-        Fail("Cannot read the settings file", path, error.Message());
+        Fail("Cannot read the settings file", path, Reason(error));
     }
-    const std::int64_t size = FileSize64(file);
-    if (size > LargestSettingsFile)
+    if (FileSize64(file) > LargestSettingsFile)
         Fail("Cannot read the settings file", path, "too large for a settings file");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
-    const std::int64_t read = ReadFull(file, bytes.data(), bytes.size(), &error);
-    if (read < 0)
-        Fail("Cannot read the settings file", path, error.Message());
-    return SettingsText::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), std::size_t(read)));
+    // Read in pieces: the reader keeps only what a lookup can find, so memory
+    // stays small whatever the file holds.
+    SettingsReader reader;
+    std::vector<std::uint8_t> block(ReadBlockSize);
+    std::int64_t total = 0;
+    for (;;) {
+        const std::int64_t read = ReadFile(file, block.data(), block.size(), &error);
+        if (read < 0)
+            Fail("Cannot read the settings file", path, Reason(error));
+        if (read == 0)
+            break;
+        total += read;
+        if (total > LargestSettingsFile)   // grown while being read
+            Fail("Cannot read the settings file", path, "too large for a settings file");
+        reader.Feed(std::string_view(reinterpret_cast<const char*>(block.data()), std::size_t(read)));
+    }
+    return reader.Finish();
 }
 
 void WriteSettingsFile(const std::string& path, const std::string& bytes)
@@ -129,12 +150,23 @@ void WriteSettingsFile(const std::string& path, const std::string& bytes)
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all, made);
     }
     FileError error;
-    OutputFile file = OutputFile::Create(path, &error);
+    // Only a regular file (or a link to one) is replaced: a FIFO or device of
+    // that name is refused, never opened and waited on.
+    OutputFile file = OutputFile::Create(path, &error, DestKind::RegularOnly);
     if (!file.IsOpen())
-        Fail("Cannot write the settings file", path, error.Message());
+        Fail("Cannot write the settings file", path, Reason(error));
     if (!WriteFile(file.Handle(), reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &error)
         || !file.Commit(&error))
-        Fail("Cannot write the settings file", path, error.Message());
+        Fail("Cannot write the settings file", path, Reason(error));
+}
+
+QString BadSettingMessage(const std::string& path, std::u16string_view key, const std::optional<std::u16string>& value)
+{
+    const QString name = QString::fromUtf16(key.data(), qsizetype(key.size()));
+    const QString what = value
+        ? QStringLiteral("the value of %1, \"%2\", is not a whole number").arg(name, QString::fromStdU16String(*value))
+        : QStringLiteral("%1 is missing").arg(name);
+    return QStringLiteral("Bad settings file \"%1\": %2").arg(QFile::decodeName(path.c_str()), what);
 }
 
 } // namespace zelmora

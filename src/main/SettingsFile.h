@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zelmora {
 
@@ -35,13 +36,20 @@ std::string CurrentSettingsFile();
 void SetSettingsFileForTesting(const std::string& path);
 
 // Nothing when there is no file of that name. Throws Error with a message
-// for the user when it is there but cannot be read (a folder, no permission,
-// far too large to be a settings file).
+// for the user when it is there but cannot be read (a folder, a FIFO or
+// device, no permission, far too large to be a settings file). Reads in
+// pieces: memory stays within a few MiB whatever the file holds.
 std::optional<SettingsText> ReadSettingsFile(const std::string& path);
 
 // Replaces the file with bytes, whole or not at all: written to a temporary
-// file in its folder (created when missing) and renamed into place. Throws
-// Error with a message for the user on failure.
+// file in its folder (created when missing) and renamed into place. A link is
+// followed only to a regular file; a FIFO or device, or a link to one, is
+// refused and never waited on. Throws Error with a message for the user on
+// failure.
 void WriteSettingsFile(const std::string& path, const std::string& bytes);
+
+// The message for a value of the settings file that cannot be used: it names
+// the file and the key, and the value when there is one (nothing: missing).
+QString BadSettingMessage(const std::string& path, std::u16string_view key, const std::optional<std::u16string>& value);
 
 } // namespace zelmora

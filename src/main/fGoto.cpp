@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include <algorithm>
+
 #include "Anchors.h"
 #include "Screen.h"
 #include "Tag.h"
@@ -71,9 +73,31 @@ TfrmGoTo::TfrmGoTo(QWidget* mainWindow)
     connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
 }
 
+// The label takes the width its text needs in the font it is drawn with (its
+// colon included): the edit box starts a small gap beyond it, on its right in
+// English and on its left in the mirrored Arabic dialog, and gives up width
+// rather than leave the dialog.
+void TfrmGoTo::KeepEditBesideLabel()
+{
+    constexpr int Gap = 4;
+    constexpr int Margin = 8;
+    const QRect label = Label1->geometry();
+    QRect edit = txtLineNo->geometry();
+    if (!isRightToLeft()) {
+        const int left = std::max(edit.left(), label.right() + 1 + Gap);
+        edit = QRect(left, edit.top(), std::min(edit.width(), width() - Margin - left), edit.height());
+    } else {
+        const int right = std::min(edit.right(), label.left() - 1 - Gap);
+        const int left = std::max(Margin, right - edit.width() + 1);
+        edit = QRect(left, edit.top(), right - left + 1, edit.height());
+    }
+    txtLineNo->setGeometry(edit);
+}
+
 void TfrmGoTo::FormShow()
 {
     FAccepted = false;
+    KeepEditBesideLabel();
     const QWidget* owner = parentWidget();
     const QPoint corner = owner ? owner->frameGeometry().topLeft() : QPoint();
     // Before its first showing the dialog's frame is taken to be as wide as its owner's.

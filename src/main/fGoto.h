@@ -35,6 +35,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void KeepEditBesideLabel();
 };
 
 // The program's go-to dialog while it exists.

@@ -30,10 +30,7 @@
 #include "LocalFileName.h"
 #include "MenuBarKeys.h"
 #include "MenuShortcuts.h"
-#include "ProcessMessages.h"
 #include "SearchText.h"
-#include "SettingsFile.h"
-#include "SettingsText.h"
 #include "StatusBarPanel.h"
 #include "Tag.h"
 #include "TextView.h"
@@ -41,7 +38,6 @@
 #include "uFileRourtin.h"
 #include "uLocal_Zelmora.h"
 #include "uMsgBox.h"
-#include "WindowPlacement.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -76,9 +72,7 @@ constexpr int ColumnWordId = 10202;
 // those of a chunk-by-chunk copy, at several times fewer system calls.
 constexpr std::size_t SaveBlockSize = 128 * 1024;
 
-// The text view's font character set; Qt fonts have none, so the window keeps
-// it for the settings file. 178 is Arabic.
-constexpr const char* FontCharSetProperty = "zelmora.fontCharSet";
+// The text view's designed font character set (FontCharSetProperty): Arabic.
 constexpr int DesignCharSet = 178;
 
 constexpr int MsgFileTooLargeId = 501;
@@ -364,6 +358,7 @@ void TfrmMain::BindEvents()
     connect(txt, &TextView::mouseMoved, this, ReportingErrors([this](QMouseEvent* e) { txtMouseMove(e); }));
     connect(txt, &TextView::mouseReleased, this, ReportingErrors([this](QMouseEvent* e) { txtMouseUp(e); }));
     connect(dlgFind, &FindDialog::find, this, ReportingErrors([this] { dlgFindFind(); }));
+    dlgSave->setConfirmReplace([this](const QString& name) { return dlgSaveConfirmReplace(name); });
 }
 
 StatusBarPanel* TfrmMain::StatusPanel(int index) const
@@ -421,6 +416,8 @@ void TfrmMain::showEvent(QShowEvent* event)
     // Shown by the program, not restored by the window system.
     if (!event->spontaneous())
         RunReportingErrors([this] { FormShow(); });
+    // Where the frame is known from the start, it is fitted now.
+    FollowFrame();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
@@ -430,26 +427,10 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TfrmMain::moveEvent(QMoveEvent* event)
-{
-    QMainWindow::moveEvent(event);
-    FitPendingOuterSize();
-}
-
-// The window system frames the window after it is first shown: the stored
-// outer size is then made the outer size again, once.
-void TfrmMain::FitPendingOuterSize()
-{
-    if (!pendingOuterSize_.isValid())
-        return;
-    if (const QSize frame = frameGeometry().size() - size(); !frame.isNull())
-        resize(std::exchange(pendingOuterSize_, QSize()) - frame);
-}
-
 void TfrmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    FitPendingOuterSize();
+    FollowFrame();
     RunReportingErrors([this] { FormResize(); });
 }
 
@@ -529,6 +510,22 @@ void TfrmMain::mnuSaveAsClick()
     dlgSave->setFileName(FFileName.left(nameStart) + QStringLiteral("w_") + FFileName.mid(nameStart));
     if (dlgSave->execute())
         SaveConvertedFile(FFileName, dlgSave->fileName());
+}
+
+// Asked by the Save dialog before it takes an existing file: replace it?
+// The current file itself is not asked about: the save refuses it and says why.
+bool TfrmMain::dlgSaveConfirmReplace(const QString& Name)
+{
+    constexpr int MsgReplaceFileId = 540;
+    constexpr int MsgReplaceQuestionId = 541;
+    if (!IsBlank(FFileName) && IsSameFile(LocalPath(FFileName), LocalPath(Name)))
+        return true;
+    QString question;
+    GetLocalString(MsgReplaceQuestionId, question);
+    const std::uint32_t direction = isRightToLeft() ? MB_RTLREADING | MB_RIGHT : 0;
+    return MsgBox(this, FileMessage(MsgReplaceFileId, DisplayFileName(Name), question), FBaseCaption,
+                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | direction)
+        == IDYES;
 }
 
 void TfrmMain::mnuExitClick()
@@ -761,118 +758,6 @@ void TfrmMain::SaveConvertedFile(const QString& Source, const QString& Dest)
         break;
     }
     ShowWarning(FileMessage(MsgCannotSaveFileId, DisplayFileName(Dest), reason));
-}
-
-// Keys of the settings file, in the order it is written.
-namespace {
-constexpr std::u16string_view KeyPositionX = u"WindowPositionX";
-constexpr std::u16string_view KeyPositionY = u"WindowPositionY";
-constexpr std::u16string_view KeyWidth = u"WindowWidth";
-constexpr std::u16string_view KeyHeight = u"WindowHeight";
-constexpr std::u16string_view KeyLanguage = u"Language";
-constexpr std::u16string_view KeyStatusBar = u"StatusBar";
-constexpr std::u16string_view KeyWrap = u"Wrap";
-constexpr std::u16string_view KeyRightOrientation = u"RightOrientation";
-constexpr std::u16string_view KeyFontFaceName = u"FontFaceName";
-constexpr std::u16string_view KeyFontCharSet = u"FontCharSet";
-constexpr std::u16string_view KeyFontPointSize = u"FontPointSize";
-constexpr std::u16string_view KeyFontItalic = u"FontItalic";
-constexpr std::u16string_view KeyFontStrikeOut = u"FontStrikeOut";
-constexpr std::u16string_view KeyFontUnderline = u"FontUnderline";
-constexpr std::u16string_view KeyFontBold = u"FontBold";
-} // namespace
-
-void TfrmMain::LoadSettings()
-{
-    const std::optional<SettingsText> file = ReadSettingsFile(CurrentSettingsFile());
-    if (!file)
-        return;
-    const SettingsText& settings = *file;
-    const auto number = [&](std::u16string_view key, std::int32_t byDefault) {
-        return settings.Integer(key).value_or(byDefault);
-    };
-
-    PlaceWindow(QRect(number(KeyPositionX, 0), number(KeyPositionY, 0), number(KeyWidth, 400),
-                      number(KeyHeight, 400)));
-    if (number(KeyLanguage, 0) != 0)
-        ChooseLanguage(1);
-    else
-        CurrentLanguage = 0;
-    SetWordWrap(number(KeyWrap, 0) == 1);
-    ProcessMessages();
-
-    // Once set here, the view's direction no longer follows the window's.
-    const bool rightOrientation = number(KeyRightOrientation, 0) == 1;
-    if (rightOrientation && CurrentLanguage != 1)
-        txt->setRightToLeftReading(true);
-    else if (!rightOrientation && CurrentLanguage != 0)
-        txt->setRightToLeftReading(false);
-
-    StatusBar1->setVisible(number(KeyStatusBar, 0) == 1 && !FWordWrap);
-    mnuStatusBar->setChecked(!StatusBar1->isHidden());
-
-    QFont font = txt->font();
-    if (const auto face = settings.Value(KeyFontFaceName); face && !face->empty()) {
-        // The stored face first; the designed faces stay behind it for the
-        // letters it lacks.
-        const QString name = QString::fromStdU16String(*face);
-        QStringList families = font.families();
-        families.removeAll(name);
-        families.prepend(name);
-        font.setFamilies(families);
-        txt->setFont(font);
-    }
-    const std::u16string charSet = settings.Value(KeyFontCharSet).value_or(std::u16string());
-    const std::optional<std::int32_t> charSetNumber = ParseInteger(charSet);
-    if (!charSetNumber)
-        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromStdU16String(charSet)));
-    txt->setProperty(FontCharSetProperty, *charSetNumber & 0xFF);
-    // Qt refuses a size of 0 or less; the font then keeps its size.
-    if (const std::int32_t size = number(KeyFontPointSize, 8); size > 0)
-        font.setPointSize(size);
-    font.setItalic(number(KeyFontItalic, 0) == 1);
-    font.setStrikeOut(number(KeyFontStrikeOut, 0) == 1);
-    font.setUnderline(number(KeyFontUnderline, 0) == 1);
-    font.setBold(number(KeyFontBold, 0) == 1);
-    txt->setFont(font);
-}
-
-void TfrmMain::SaveSettings()
-{
-    const auto text = [](auto value) { return QString::number(value).toStdU16String(); };
-    const auto flag = [](bool on) { return std::u16string(on ? u"1" : u"0"); };
-    const QRect outer = frameGeometry();
-    const QFont font = txt->font();
-    const std::vector<std::pair<std::u16string, std::u16string>> entries{
-        {std::u16string(KeyPositionX), text(outer.x())},
-        {std::u16string(KeyPositionY), text(outer.y())},
-        {std::u16string(KeyWidth), text(outer.width())},
-        {std::u16string(KeyHeight), text(outer.height())},
-        {std::u16string(KeyLanguage), text(int(CurrentLanguage))},
-        {std::u16string(KeyStatusBar), flag(!StatusBar1->isHidden())},
-        {std::u16string(KeyWrap), flag(mnuWordWrap->isChecked())},
-        {std::u16string(KeyRightOrientation), flag(txt->rightToLeftReading())},
-        {std::u16string(KeyFontFaceName), font.family().toStdU16String()},
-        {std::u16string(KeyFontCharSet), text(txt->property(FontCharSetProperty).toInt())},
-        {std::u16string(KeyFontPointSize), text(font.pointSize())},
-        {std::u16string(KeyFontItalic), flag(font.italic())},
-        {std::u16string(KeyFontStrikeOut), flag(font.strikeOut())},
-        {std::u16string(KeyFontUnderline), flag(font.underline())},
-        {std::u16string(KeyFontBold), flag(font.bold())},
-    };
-    WriteSettingsFile(CurrentSettingsFile(), FormatSettings(entries));
-}
-
-// Places the window at a stored outer rectangle, kept where it can be seen
-// and used. Until the window system reports the frame, the frame's size is
-// not known: the size is then set again once it is (FitPendingOuterSize).
-void TfrmMain::PlaceWindow(const QRect& Outer)
-{
-    const QRect wanted = KeepOnScreen(Outer, ScreenWorkAreas());
-    const QSize frame = frameGeometry().size() - size();
-    move(wanted.topLeft());
-    resize(wanted.size() - frame);
-    pendingOuterSize_ = frame.isNull() ? wanted.size() : QSize();
 }
 
 void TfrmMain::UpdateCaretStatus()

@@ -4,14 +4,17 @@
 // text view that fills the rest, and a status bar. It holds the state the
 // commands share and binds every menu item and control event to its command.
 
+#include "SettingsText.h"
 #include "uCodePage.h"
 
 #include <QMainWindow>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -37,6 +40,10 @@ class OpenDialog;
 class SaveDialog;
 class StatusBarPanel;
 class TextView;
+
+// The text view's font character set; Qt fonts have none, so the window keeps
+// it as a property of the view for the settings file. 178 is Arabic.
+inline constexpr const char* FontCharSetProperty = "zelmora.fontCharSet";
 
 class TfrmMain : public QMainWindow {
 public:
@@ -106,6 +113,7 @@ public:
     void txtMouseMove(QMouseEvent* event);
     void txtMouseUp(QMouseEvent* event);
     void dlgFindFind();
+    bool dlgSaveConfirmReplace(const QString& Name);
 
     // Menu commands.
     void mnuOpenClick();
@@ -136,6 +144,8 @@ public:
     void SetWordWrap(bool On);
     void ApplyLanguage();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -146,8 +156,13 @@ private:
     void CreateComponents();
     // Switches to Language unless it is the one in force.
     void ChooseLanguage(std::uint8_t Language);
-    void PlaceWindow(const QRect& Outer);
-    void FitPendingOuterSize();
+    // Where the window opens (fMainSettings.cpp): the stored place, or the
+    // designed one, brought onto a screen, set before the window system
+    // first shows the window.
+    void PlaceAtStart();
+    // Follows the window system's frame: gives the window its stored outer
+    // size once the frame is known, and keeps the last normal frame.
+    void FollowFrame();
     // The caption with the current file's name.
     void ShowFileCaption();
     void CreateMenu();
@@ -161,7 +176,13 @@ private:
     FileDropTarget* dropTarget_;
     MenuShortcuts* shortcuts_;
     std::uint8_t appliedLanguage_ = 0;  // the language the windows are laid out for
-    QSize pendingOuterSize_;            // an outer size to set once the frame is known
+    bool fitPending_ = false;           // the frame is to be fitted once its size is known
+    QSize pendingOuterSize_;            // the outer size to give it then; none: as it is
+    QRect normalFrame_;                 // the outer frame the window last had while normal
+    bool placed_ = false;               // PlaceAtStart has run
+    // The settings read for PlaceAtStart, for LoadSettings to apply the rest.
+    std::optional<SettingsText> startSettings_;
+    bool startSettingsRead_ = false;
 };
 
 // The program's main window while it exists.

@@ -8,7 +8,7 @@
 #include "DrawText.h"
 #include "LetterKey.h"
 #include "ProcessMessages.h"
-#include "Screen.h"
+#include "WindowPlacement.h"
 #include "WindowDrag.h"
 
 #include <QApplication>
@@ -26,6 +26,18 @@
 namespace zelmora {
 
 namespace {
+
+// The outer frame of the program's main window: the first plain window that
+// shows (dialogs and message windows are not); none when none shows.
+QRect MainWindowFrame()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->windowType() == Qt::Window && window->isVisible() && !window->isMinimized()
+            && !qobject_cast<TfrmMsg*>(window))
+            return window->frameGeometry();
+    }
+    return {};
+}
 
 const QColor TitleBandColor(124, 146, 190);
 const QColor TitleOutlineColor(128, 128, 128);
@@ -356,10 +368,8 @@ void TfrmMsg::FormShow()
     resize(width(), y + 40);
     LayoutButtons(y);
 
-    if (FCentredOnShow) {
-        const QRect work = ScreenWorkArea();
-        move(work.left() + (work.width() - width()) / 2, work.top() + (work.height() - height()) / 2);
-    }
+    if (FCentredOnShow)
+        move(CentredOn(size(), MainWindowFrame(), ScreenWorkAreas()).topLeft());
     FocusKeyIndex();
 }
 

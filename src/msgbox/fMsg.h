@@ -70,8 +70,9 @@ public:
     MsgButton* btRetry = nullptr;
     MsgButton* btIgnore = nullptr;
 
-    // Centre the window on the screen's work area once the show-time layout
-    // has given it its final size.
+    // Centre the window on the program's main window (on the screen's work
+    // area when none shows) once the show-time layout has given it its final
+    // size, kept on the screen.
     void SetCentredOnShow(bool centred) { FCentredOnShow = centred; }
 
     // The buttons of the row from left to right (valid once shown).

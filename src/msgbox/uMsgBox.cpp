@@ -85,8 +85,7 @@ int Info(const QString& text, std::uint32_t flags)
         CurrentWindow current;
         TfrmMsg& form = *current.form;
         Fill(form, text, ApplicationTitle(), flags);
-        const QRect screen = ScreenRect();
-        form.move((screen.width() - form.width()) / 2, (screen.height() - form.height()) / 2);
+        form.SetCentredOnShow(true);
         form.exec();
         return ReadResult(form);
     } catch (...) {

@@ -8,11 +8,23 @@
 #include <QGroupBox>
 #include <QWidget>
 
+#include "LocalFileName.h"
+
+#include <sys/stat.h>
+
 #include <algorithm>
 
 namespace zelmora {
 
 namespace {
+
+// Something there to replace, symbolic links followed: a folder is not (its
+// name is refused when written), nor a link that leads nowhere.
+bool IsReplaceableFile(const QString& name)
+{
+    struct stat status {};
+    return ::stat(EncodeFileName(name).constData(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
 
 DialogResponder& Responder()
 {
@@ -20,13 +32,14 @@ DialogResponder& Responder()
     return responder;
 }
 
-std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& request, bool save,
-                                     bool overwritePrompt)
+std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& request, bool save)
 {
     QFileDialog dialog(owner, request.title);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt);
+    // The save dialog's owner asks before a file is replaced, in the
+    // program's own language.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!request.nameFilters.isEmpty())
         dialog.setNameFilters(request.nameFilters);
     if (!request.fileName.isEmpty())
@@ -95,12 +108,12 @@ QStringList NameFiltersFromFilter(const QString& filter)
     return result;
 }
 
-bool FileDialogBase::run(const Answer& responder, bool save, bool overwritePrompt)
+bool FileDialogBase::run(const Answer& responder, bool save)
 {
     const FileDialogRequest asked{title_, NameFiltersFromFilter(filter_), fileName_};
     const std::optional<QString> answer = responder
         ? responder(asked)
-        : RunFileDialog(qobject_cast<QWidget*>(parent()), asked, save, overwritePrompt);
+        : RunFileDialog(qobject_cast<QWidget*>(parent()), asked, save);
     if (!answer)
         return false;
     fileName_ = *answer;
@@ -109,12 +122,17 @@ bool FileDialogBase::run(const Answer& responder, bool save, bool overwritePromp
 
 bool OpenDialog::execute()
 {
-    return run(Responder().openFile, false, false);
+    return run(Responder().openFile, false);
 }
 
 bool SaveDialog::execute()
 {
-    return run(Responder().saveFile, true, overwritePrompt_);
+    const auto& ask = Responder().replaceFile ? Responder().replaceFile : confirmReplace_;
+    while (run(Responder().saveFile, true)) {
+        if (!ask || !IsReplaceableFile(fileName()) || ask(fileName()))
+            return true;
+    }
+    return false;
 }
 
 bool FontDialog::execute()

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -31,6 +32,9 @@ struct DialogResponder {
     std::function<std::optional<QString>(const FileDialogRequest&)> saveFile;
     // Given the font the dialog starts with; return the chosen font, or nothing for Cancel.
     std::function<std::optional<QFont>(const QFont&)> font;
+    // Given an existing file the save dialog was confirmed with; return
+    // whether to replace it. Empty: the save dialog's own question is asked.
+    std::function<bool(const QString&)> replaceFile;
 };
 
 // Puts responder in place for its lifetime, then restores the previous one.
@@ -63,7 +67,7 @@ protected:
     using Answer = std::function<std::optional<QString>(const FileDialogRequest&)>;
     // Asks the test's answer when one is set, the user otherwise; a confirmed
     // name becomes fileName().
-    bool run(const Answer& responder, bool save, bool overwritePrompt);
+    bool run(const Answer& responder, bool save);
 
 private:
     QString filter_;
@@ -78,17 +82,21 @@ public:
     bool execute();
 };
 
-// Asks for a file name to write. An existing file is replaced without a
-// question unless overwritePrompt is set.
+// Asks for a file name to write. When the name chosen is an existing file
+// (not a folder), confirmReplace is asked whether to replace it: yes ends the
+// dialog confirmed, no shows the dialog again with that name, as desktop
+// programs do. Without confirmReplace an existing file is chosen without a
+// question.
 class SaveDialog : public FileDialogBase {
 public:
     explicit SaveDialog(QObject* owner) : FileDialogBase(owner) {}
     bool execute();
-    bool overwritePrompt() const { return overwritePrompt_; }
-    void setOverwritePrompt(bool on) { overwritePrompt_ = on; }
+    // The question, in the caller's words and language: given the existing
+    // file's path, true to replace it.
+    void setConfirmReplace(std::function<bool(const QString&)> ask) { confirmReplace_ = std::move(ask); }
 
 private:
-    bool overwritePrompt_ = false;
+    std::function<bool(const QString&)> confirmReplace_;
 };
 
 // Asks for a font: face, style, size and script; no effects (underline,

@@ -1,8 +1,12 @@
 #include "FindDialog.h"
 
+#include "WindowFrame.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHideEvent>
+#include <QWindow>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,8 +82,30 @@ void FindDialog::setDown(bool on)
     (on ? down_ : up_)->setChecked(true);
 }
 
+void FindDialog::hideEvent(QHideEvent* event)
+{
+    // The frame's widths as last seen: the window system may have taken the
+    // frame away already when the dialog goes.
+    if (const QMargins frame = FrameMargins(this, nullptr); !frame.isNull())
+        frame_ = frame;
+    if (!event->spontaneous())
+        closedAt_ = geometry().topLeft() - QPoint(frame_.left(), frame_.top());
+    QDialog::hideEvent(event);
+}
+
 void FindDialog::execute()
 {
+    // Shown again: with its outer corner where it was. The place is given as
+    // the frame's, which the window system keeps whether or not it still
+    // knows the frame's widths (else the dialog creeps by its title bar's
+    // height); a dialog would otherwise be centred on its owner again.
+    if (!isVisible() && closedAt_) {
+        setAttribute(Qt::WA_Moved);
+        if (QWindow* window = windowHandle())
+            window->setFramePosition(*closedAt_);
+        else
+            move(*closedAt_);
+    }
     show();
     raise();
     activateWindow();

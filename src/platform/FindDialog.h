@@ -6,6 +6,10 @@
 // and never writes the find text itself.
 
 #include <QDialog>
+#include <QMargins>
+#include <QPoint>
+
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -26,13 +30,19 @@ public:
     bool down() const;
     void setDown(bool on);
 
-    // Shows the dialog without blocking, or brings it to the front when it is open.
+    // Shows the dialog without blocking, or brings it to the front when it
+    // is open. Shown again, it comes back where it was when it was closed.
     void execute();
 
 signals:
     void find();
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    std::optional<QPoint> closedAt_;   // the outer frame's corner when last closed
+    QMargins frame_;                   // the frame's widths as last known
     QLineEdit* findWhat_;
     QCheckBox* matchCase_;
     QRadioButton* up_;

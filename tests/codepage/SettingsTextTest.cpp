@@ -101,5 +101,46 @@ TEST(SettingsText, WrittenInWindows1256WithCrLfAndNoMark)
     EXPECT_EQ(settings.Value(u"Other"), std::u16string(u"????"));
 }
 
+TEST(SettingsText, ReadInPiecesOfAnySizeGivesTheSameLines)
+{
+    const std::u16string text = u"Language=1\r\nFontFaceName=خط\nWrap=1\r\rStatusBar=0\r\n";
+    const std::string inputs[] = {
+        "Language=1\r\nFontFaceName=\xCE\xD8\nWrap=1\r\rStatusBar=0\r\n",
+        "\xEF\xBB\xBFLanguage=1\r\nFontFaceName=\xD8\xAE\xD8\xB7\nWrap=1\r\rStatusBar=0\r\n",
+        Utf16(text, false),
+        Utf16(text, true),
+        "\xEF\xBBx=1",   // the start of a mark only
+    };
+    for (const std::string& bytes : inputs) {
+        const SettingsText whole = SettingsText::Parse(bytes);
+        for (std::size_t piece : {1u, 2u, 3u, 5u}) {
+            SCOPED_TRACE(::testing::Message() << bytes.size() << " bytes in pieces of " << piece);
+            SettingsReader reader;
+            for (std::size_t i = 0; i < bytes.size(); i += piece)
+                reader.Feed(std::string_view(bytes).substr(i, piece));
+            EXPECT_EQ(reader.Finish().Lines(), whole.Lines());
+        }
+    }
+    EXPECT_EQ(SettingsText::Parse("\xEF\xBBx=1").Value(u"\u00EF\u00BBx"), std::u16string(u"1"))
+        << "not UTF-8 without the whole mark: the bytes are Windows-1256";
+}
+
+TEST(SettingsText, KeepsOnlyWhatALookupCanFind)
+{
+    // Lines without "=", repeated keys, more keys than are kept and lines
+    // too long to be the program's: none of them is kept.
+    std::string bytes(100000, '\n');
+    bytes += "Wrap=1\r\nWRAP=0\r\n";
+    bytes += "FontFaceName=" + std::string(SettingsText::MaxLineBytes, 'x') + "\r\n";
+    for (std::size_t i = 0; i < 2 * SettingsText::MaxKeys; ++i)
+        bytes += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    const SettingsText settings = SettingsText::Parse(bytes);
+    EXPECT_EQ(settings.Lines().size(), SettingsText::MaxKeys);
+    EXPECT_EQ(settings.Integer(u"Wrap"), 1);
+    EXPECT_EQ(settings.Value(u"FontFaceName"), std::nullopt);
+    EXPECT_EQ(settings.Integer(u"Key0"), 0);
+    EXPECT_EQ(settings.Integer(u"Key" + std::u16string(u"300")), std::nullopt);
+}
+
 } // namespace
 } // namespace zelmora

@@ -5,6 +5,7 @@
 #include "Screen.h"
 #include "Tag.h"
 #include "fGoto.h"
+#include "uLocal_Zelmora.h"
 
 #include <QAction>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 namespace zelmora {
 namespace {
@@ -144,6 +146,43 @@ TEST(GoToDialog, ShowsBelowTheMainWindowsCornerWithinTheScreen)
         EXPECT_EQ(dialog.frameGeometry().topLeft(), c.expected) << c.owner.x() << ", " << c.owner.y();
         dialog.hide();
     }
+}
+
+// The whole label, colon included, stays clear of the edit box in either
+// language, whatever font stands in for Tahoma, and the box stays inside.
+TEST(GoToDialog, TheEditBoxNeverCoversTheLabel)
+{
+    QWidget owner;
+    TfrmGoTo dialog(&owner);
+    dialog.setObjectName(QStringLiteral("frmGoTo"));
+    bool first = true;
+    for (const bool arabic : {false, true, false}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        // Each switch mirrors the dialog once.
+        if (!std::exchange(first, false)) {
+            if (arabic)
+                LoadArabicStrings();
+            else
+                LoadEnglishStrings();
+            LocalizeForm(&dialog);
+        }
+        // A wide stand-in face.
+        QFont font = dialog.font();
+        font.setPointSize(11);
+        dialog.Label1->setFont(font);
+        dialog.show();
+        const QRect label = dialog.Label1->geometry();
+        const QRect edit = dialog.txtLineNo->geometry();
+        EXPECT_GE(label.width(), dialog.Label1->fontMetrics().horizontalAdvance(dialog.Label1->text()));
+        if (dialog.isRightToLeft())
+            EXPECT_LT(edit.right(), label.left()) << edit.right() << " " << label.left();
+        else
+            EXPECT_GT(edit.left(), label.right()) << edit.left() << " " << label.right();
+        EXPECT_TRUE(dialog.rect().contains(edit));
+        EXPECT_GE(edit.width(), 40);
+        dialog.hide();
+    }
+    EXPECT_FALSE(dialog.isRightToLeft());
 }
 
 TEST(GoToDialog, OnlyDigitsAreTypedAndOnlyAFocusedButtonTakesEnter)

@@ -39,8 +39,8 @@ public:
 
 class SaveAsTest : public DocumentWindowTest {
 protected:
-    // Runs "Save As..." and confirms the dialog with dest; returns what the
-    // dialog was asked.
+    // Runs "Save As..." and confirms the dialog with dest, and replacing it
+    // when it is there; returns what the dialog was asked.
     FileDialogRequest SaveAs(const QString& dest)
     {
         FileDialogRequest asked;
@@ -49,6 +49,7 @@ protected:
             asked = request;
             return dest;
         };
+        responder.replaceFile = [](const QString&) { return true; };
         const ScopedDialogResponder scope(responder);
         w.mnuSaveAs->trigger();
         return asked;
@@ -222,6 +223,80 @@ TEST_F(SaveAsTest, WithNoCurrentFileAnEmptyFileIsCreated)
     const FileDialogRequest asked = SaveAs(dest);
     EXPECT_EQ(asked.fileName, QStringLiteral("w_"));
     EXPECT_TRUE(ReadBytes(dir / "empty.txt").empty());
+    EXPECT_TRUE(messages.Shown.empty());
+}
+
+// An existing file is replaced only when the user says so, in the
+// interface's language; "No" goes back to the dialog, which proposes the same
+// name. With no file open, "Yes" empties the file.
+TEST_F(SaveAsTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes)
+{
+    const QString source = Write("kitab.txt", KitabNafitha);
+    const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+    const struct {
+        const char* name;
+        bool fileOpen;
+        bool yes;
+        bool arabic;
+        std::vector<std::uint8_t> after;
+    } cases[] = {
+        {"yes", true, true, false, {0xDF, 0xCA, 0xC7, 0xC8}},
+        {"no", true, false, false, old},
+        {"no file open, yes", false, true, false, {}},
+        {"no file open, no", false, false, false, old},
+        {"yes in Arabic", true, true, true, {0xDF, 0xCA, 0xC7, 0xC8}},
+        {"no in Arabic", true, false, true, old},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmMain window;
+        window.show();
+        if (c.arabic)
+            window.mnuArabic->trigger();
+        if (c.fileOpen) {
+            window.OpenFile(source);
+            window.cmpCodePage->setCurrentIndex(NAFITHA);
+            emit window.cmpCodePage->activated(NAFITHA);
+        }
+        const QString dest = Write("there.txt", old);
+        std::vector<QString> proposed;
+        DialogResponder responder;
+        responder.saveFile = [&](const FileDialogRequest& request) -> std::optional<QString> {
+            proposed.push_back(request.fileName);
+            if (proposed.size() > 1)
+                return std::nullopt;   // Cancel when shown again
+            return dest;
+        };
+        const ScopedDialogResponder scope(responder);
+        messages.Shown.clear();
+        messages.WhileShown = [&] { (c.yes ? frmMsg->btYes : frmMsg->btNo)->click(); };
+        window.mnuSaveAs->trigger();
+        messages.WhileShown = nullptr;
+
+        EXPECT_EQ(ReadBytes(dir / "there.txt"), c.after);
+        ASSERT_EQ(messages.Shown.size(), 1u);
+        const ShownMessage& question = messages.Shown[0];
+        EXPECT_EQ(question.Text, (c.arabic ? QString::fromUtf16(u"الملف موجود بالفعل:| \"")
+                                           : QStringLiteral("The file already exists:| \""))
+                                     + Isolated(dest)
+                                     + (c.arabic ? QString::fromUtf16(u"\"\n هل تريد استبداله؟")
+                                                 : QStringLiteral("\"\n Do you want to replace it?")));
+        EXPECT_EQ(question.Flags & (MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+        EXPECT_EQ(question.Flags & MB_RTLREADING, c.arabic ? MB_RTLREADING : 0u);
+        // "No" shows the dialog again with the same name; "Yes" ends it.
+        ASSERT_EQ(proposed.size(), c.yes ? 1u : 2u);
+        if (!c.yes)
+            EXPECT_EQ(proposed[1], dest);
+        EXPECT_EQ(ReadBytes(dir / "kitab.txt"), KitabNafitha);
+        window.close();
+        if (c.arabic)
+            window.mnuEnglish->trigger();
+    }
+    // A name that is not there yet is written without a question.
+    messages.Shown.clear();
+    w.OpenFile(source);
+    SaveAs(Path(dir / "new.txt"));
+    EXPECT_EQ(ReadBytes(dir / "new.txt"), KitabNafitha);
     EXPECT_TRUE(messages.Shown.empty());
 }
 

@@ -7,10 +7,13 @@
 #include "SettingsFile.h"
 #include "TempDir.h"
 #include "TextView.h"
+#include "WindowFrame.h"
 #include "WindowPlacement.h"
 #include "uLocal_Zelmora.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QMenuBar>
@@ -18,6 +21,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -83,9 +87,10 @@ private:
 TEST_F(SettingsTest, NoFileKeepsTheDesignedWindow)
 {
     TfrmMain& w = Start();
-    EXPECT_EQ(w.pos(), QPoint(298, 112));
-    EXPECT_EQ(w.width(), 731);
-    EXPECT_EQ(w.height() - w.menuBar()->height(), 544);
+    // The designed place and client size, brought onto the screen where it is too small.
+    const QMargins frame = FrameMargins(&w, nullptr);
+    const QRect designed(QPoint(298, 112), QSize(731, 544 + w.menuBar()->height()).grownBy(frame));
+    EXPECT_EQ(w.frameGeometry(), KeepOnScreen(designed, ScreenWorkAreas()));
     EXPECT_EQ(CurrentLanguage, 0);
     EXPECT_EQ(w.layoutDirection(), Qt::LeftToRight);
     EXPECT_FALSE(w.FWordWrap);
@@ -111,7 +116,8 @@ TEST_F(SettingsTest, OnlyLanguageGivesArabicAtTheDefaultsAndReportsTheMissingCha
     EXPECT_FALSE(w.txt->rightToLeftReading()) << "a missing RightOrientation counts as 0";
     EXPECT_EQ(w.txt->font().family(), QStringLiteral("Courier New"));
     EXPECT_EQ(w.txt->font().pointSize(), 11) << "the steps after the failing one are not applied";
-    EXPECT_EQ(reports, QStringList{QStringLiteral("'' is not a valid integer value")});
+    EXPECT_EQ(reports, QStringList{QStringLiteral("Bad settings file \"%1\": FontCharSet is missing")
+                                       .arg(QString::fromStdString(File()))});
     EXPECT_TRUE(w.isVisible());
 }
 
@@ -136,7 +142,7 @@ TEST_F(SettingsTest, AFileWrittenByTheProgramReadsBackToTheSameWindow)
                               "WindowHeight=" + std::to_string(place.height()), "Language=1", "StatusBar=0",
                               "Wrap=0", "RightOrientation=0",
                               "FontFaceName=DejaVu Sans", "FontCharSet=178", "FontPointSize=14", "FontItalic=1",
-                              "FontStrikeOut=0", "FontUnderline=0", "FontBold=1"}));
+                              "FontStrikeOut=0", "FontUnderline=0", "FontBold=1", "WindowMaximized=0"}));
 
     TfrmMain& w = Start();
     EXPECT_EQ(w.frameGeometry(), place);
@@ -262,7 +268,7 @@ TEST_F(SettingsTest, UnusableFilesAreReportedAndTheWindowStillShows)
     };
     const Case cases[] = {
         {"empty file", [](const std::string& path) { std::ofstream(path, std::ios::binary); },
-         "'' is not a valid integer value"},
+         "Bad settings file \"%1\": FontCharSet is missing"},
         {"garbage bytes",
          [](const std::string& path) {
              std::string bytes;
@@ -270,11 +276,11 @@ TEST_F(SettingsTest, UnusableFilesAreReportedAndTheWindowStillShows)
                  bytes += char((i * 151 + 7) & 0xFF);
              std::ofstream(path, std::ios::binary) << bytes;
          },
-         nullptr},
+         "Bad settings file \"%1\": FontCharSet is missing"},
         {"a folder of that name", [](const std::string& path) { std::filesystem::create_directory(path); },
-         "Cannot read the settings file"},
+         "Cannot read the settings file \"%1\""},
         {"bad FontCharSet", [](const std::string& path) { std::ofstream(path) << "FontCharSet=Arabic\r\n"; },
-         "'Arabic' is not a valid integer value"},
+         "Bad settings file \"%1\": the value of FontCharSet, \"Arabic\", is not a whole number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,10 +290,128 @@ TEST_F(SettingsTest, UnusableFilesAreReportedAndTheWindowStillShows)
         TfrmMain& w = Start();
         EXPECT_TRUE(w.isVisible());
         ASSERT_EQ(reports.size(), 1);
-        if (c.report) {
-            EXPECT_TRUE(reports[0].startsWith(QLatin1String(c.report))) << reports[0].toStdString();
+        EXPECT_TRUE(reports[0].startsWith(QString::fromUtf8(c.report).arg(QString::fromStdString(File()))))
+            << reports[0].toStdString();
+        // The title bar and the whole window on the screen.
+        EXPECT_TRUE(ScreenWorkAreas().value(0).contains(w.frameGeometry())) << c.name;
+    }
+}
+
+// A FIFO or device, or a link to one, is neither read nor written (opening
+// one to write would wait for a reader for ever): both are refused with a
+// message naming the file, and the window closes.
+TEST_F(SettingsTest, AFifoOrDeviceIsRefusedAndNeverWaitedOn)
+{
+    TempDir other;
+    const std::string fifo = (other / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a link to a FIFO", [&](const std::string& path) { std::filesystem::create_symlink(fifo, path); }},
+        {"a link to a device", [](const std::string& path) { std::filesystem::create_symlink("/dev/null", path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(File());
+        c.make(File());
+        reports.clear();
+        TfrmMain& w = Start();
+        EXPECT_TRUE(w.close());
+        const QString file = QString::fromStdString(File());
+        ASSERT_EQ(reports.size(), 2) << reports.join(u'\n').toStdString();
+        EXPECT_EQ(reports[0], QStringLiteral("Cannot read the settings file \"%1\": it is not a regular file (a device or a pipe)").arg(file));
+        EXPECT_EQ(reports[1], QStringLiteral("Cannot write the settings file \"%1\": it is not a regular file (a device or a pipe)").arg(file));
+        EXPECT_FALSE(std::filesystem::is_regular_file(File())) << "left as it was";
+    }
+}
+
+// A link to a regular file is followed both ways: the file it leads to is
+// read and replaced, and the link stays.
+TEST_F(SettingsTest, ALinkToARegularFileIsFollowed)
+{
+    TempDir other;
+    const std::filesystem::path target = other / "real.ini";
+    std::ofstream(target, std::ios::binary) << "Wrap=1\r\n" << FontCharSet178;
+    std::filesystem::create_symlink(target, File());
+    TfrmMain& w = Start();
+    EXPECT_TRUE(w.FWordWrap);
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(std::filesystem::is_symlink(File()));
+    std::ifstream in(target, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(written.find("\r\nWrap=1\r\n"), std::string::npos) << written;
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+}
+
+// Starting and closing without touching anything writes back what was read,
+// whatever place the file gave: ten runs, ten times the same file.
+TEST_F(SettingsTest, RunsThatChangeNothingWriteTheSameFile)
+{
+    const std::string rest = "Language=0\r\nStatusBar=1\r\nWrap=0\r\nRightOrientation=0\r\nFontFaceName=DejaVu Sans\r\n"
+                             "FontCharSet=178\r\nFontPointSize=11\r\nFontItalic=0\r\nFontStrikeOut=0\r\n"
+                             "FontUnderline=0\r\nFontBold=0\r\n";
+    const struct {
+        const char* name;
+        std::string file;
+        bool maximized;
+    } cases[] = {
+        {"no file", "", false},
+        {"a place on the screen", Lines({"WindowPositionX=40", "WindowPositionY=30", "WindowWidth=500",
+                                         "WindowHeight=350"}) + rest + "WindowMaximized=0\r\n", false},
+        {"maximised", Lines({"WindowPositionX=40", "WindowPositionY=30", "WindowWidth=500", "WindowHeight=350"})
+                          + rest + "WindowMaximized=1\r\n", true},
+        {"off the screen", Lines({"WindowPositionX=-9000", "WindowPositionY=90000", "WindowWidth=500",
+                                  "WindowHeight=350"}) + rest, false},
+        {"negative size", Lines({"WindowPositionX=10", "WindowPositionY=10", "WindowWidth=-500",
+                                 "WindowHeight=-1"}) + rest, false},
+        {"huge", Lines({"WindowPositionX=2147483647", "WindowPositionY=-2147483648", "WindowWidth=2147483647",
+                        "WindowHeight=2147483647"}) + rest, false},
+        {"corrupt", "\x01\xFE\x00\xFFWindowWidth=\x80\r\n\r\n==\n" + rest, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(File());
+        if (!c.file.empty())
+            WriteFile(c.file);
+        Start().close();
+        const std::string first = ReadFile();
+        for (int run = 0; run < 10; ++run) {
+            TfrmMain& w = Start();
+            EXPECT_EQ(w.isMaximized(), c.maximized);
+            EXPECT_TRUE(ScreenWorkAreas().value(0).contains(w.frameGeometry()));
+            w.close();
+            ASSERT_EQ(ReadFile(), first) << "run " << run;
         }
     }
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+}
+
+// Maximised and then closed: the file keeps the normal frame and says
+// maximised; the next start opens maximised and restores to that frame.
+TEST_F(SettingsTest, AMaximisedWindowKeepsItsNormalFrame)
+{
+    TfrmMain& first = Start();
+    first.move(50, 40);
+    first.resize(500, 300);
+    const QRect normal = first.frameGeometry();
+    first.showMaximized();
+    QTest::qWait(10);
+    first.close();
+    const std::string written = ReadFile();
+    EXPECT_NE(written.find("WindowPositionX=50\r\nWindowPositionY=40\r\nWindowWidth=" + std::to_string(normal.width())
+                           + "\r\nWindowHeight=" + std::to_string(normal.height()) + "\r\n"),
+              std::string::npos) << written;
+    EXPECT_TRUE(written.ends_with("WindowMaximized=1\r\n")) << written;
+
+    // (Restoring it is tried under a window manager: the offscreen platform
+    // restores a window opened maximised to no size at all.)
+    TfrmMain& w = Start();
+    EXPECT_TRUE(w.isMaximized());
+    w.close();
+    EXPECT_EQ(ReadFile(), written);
 }
 
 TEST_F(SettingsTest, ALargeFileIsReadWhole)
@@ -316,12 +440,9 @@ TEST_F(SettingsTest, AWindowFarOffEveryScreenComesBackUsable)
                   + "\r\n" + FontCharSet178);
         TfrmMain& w = Start();
         const QRect outer = w.frameGeometry();
-        EXPECT_GE(outer.intersected(screen).width(), 100);
-        EXPECT_GE(outer.top(), screen.top());
+        EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
         EXPECT_GE(outer.width(), 200);
         EXPECT_GE(outer.height(), 150);
-        EXPECT_LE(outer.width(), screen.width());
-        EXPECT_LE(outer.height(), screen.height());
     }
 }
 

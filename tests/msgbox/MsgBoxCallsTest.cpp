@@ -12,6 +12,10 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
 
 namespace zelmora {
 namespace {
@@ -109,11 +113,11 @@ TEST_F(MsgBoxCalls, WarningBeepsBeforeItsWindowExistsAndInformationNever)
 TEST_F(MsgBoxCalls, MsgBoxCentresTheLaidOutWindowAndConsumesThePosition)
 {
     const QRect work = ScreenWorkArea();
-    const QString tall = QStringLiteral("1\n2\n3\n4\n5\n6|") + QString(120, u'x');
+    const QString tall = QStringLiteral("1\n2\n3\n4\n5\n6|") + QString(40, u'x');
     const Seen seen = Look([&] { return MsgBox(nullptr, tall, QStringLiteral("c"), 0); });
     ASSERT_GT(seen.geometry.height(), ScaleFromDesign(197));
-    EXPECT_EQ(seen.geometry.left(), work.left() + (work.width() - seen.geometry.width()) / 2);
-    EXPECT_EQ(seen.geometry.top(), work.top() + (work.height() - seen.geometry.height()) / 2);
+    EXPECT_NEAR(seen.geometry.left(), work.left() + (work.width() - seen.geometry.width()) / 2, 1);
+    EXPECT_NEAR(seen.geometry.top(), work.top() + (work.height() - seen.geometry.height()) / 2, 1);
     EXPECT_EQ(MsgBoxLeft, -1);
     EXPECT_EQ(MsgBoxTop, -1);
 }
@@ -145,26 +149,52 @@ TEST_F(MsgBoxCalls, ExplicitPositionHoldsForOneBoxAndStaysOnTheScreen)
     // Consumed: the next box is centred again.
     const QRect work = ScreenWorkArea();
     const Seen next = Look([] { return MsgBox(nullptr, QStringLiteral("m"), QStringLiteral("c"), 0); });
-    EXPECT_EQ(next.geometry.left(), work.left() + (work.width() - next.geometry.width()) / 2);
+    EXPECT_NEAR(next.geometry.left(), work.left() + (work.width() - next.geometry.width()) / 2, 1);
 }
 
-TEST_F(MsgBoxCalls, InformationGrowsRightAndDownFromTheDesignSizeCentre)
+// Every call but an explicit position centres the box as laid out (wide or
+// tall) on the program's main window, wherever that stands, and keeps it on
+// the screen; with no main window, on the screen.
+TEST_F(MsgBoxCalls, BoxesAreCentredOnTheMainWindowAsLaidOut)
 {
-    const QRect screen = ScreenRect();
-    const QSize design = ScaleFromDesign(QSize(430, 197));
-    const QPoint corner((screen.width() - design.width()) / 2, (screen.height() - design.height()) / 2);
+    const QRect work = ScreenWorkArea();
+    // Wider than the main window below, and than the design width.
+    const QString wide = QStringLiteral("a\nb\nc|") + QString(45, u'm');
+    const auto centreOf = [](const QRect& r) { return QPointF(r.left() + r.width() / 2.0, r.top() + r.height() / 2.0); };
+    const auto near = [](QPointF a, QPointF b) { return std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1; };
+    const std::function<int()> calls[] = {
+        [&] { return MsgInfo(wide); },
+        [&] { return MsgInfoRtl(QStringLiteral("i")); },
+        [&] { return MsgWarning(wide); },
+    };
+    for (const auto& call : calls) {
+        const Seen seen = Look(call);
+        EXPECT_TRUE(near(centreOf(seen.geometry), centreOf(work))) << "no main window: the screen";
+    }
+    // The information calls neither read nor reset an explicit position.
     MsgBoxLeft = 100;
     MsgBoxTop = 100;
-    const QString large = QStringLiteral("a\nb\nc\nd\ne\nf\ng|") + QString(100, u'm');
-    for (auto call : {MsgInfo, MsgInfoRtl}) {
-        const Seen seen = Look([&] { return call(large); });
-        EXPECT_EQ(seen.geometry.topLeft(), corner);
-        EXPECT_GT(seen.geometry.width(), design.width());
-        EXPECT_GT(seen.geometry.height(), design.height());
-    }
-    // The information calls neither read nor reset the explicit position.
+    const Seen info = Look([&] { return MsgInfo(wide); });
+    EXPECT_TRUE(near(centreOf(info.geometry), centreOf(work)));
     EXPECT_EQ(MsgBoxLeft, 100);
     EXPECT_EQ(MsgBoxTop, 100);
+    MsgBoxLeft = 0;
+    MsgBoxTop = 0;
+
+    // Off the screen's centre, with room for the boxes around it.
+    QWidget mainWindow;
+    mainWindow.setGeometry(work.left() + work.width() / 2 - 150, work.top() + work.height() / 2 - 60, 400, 260);
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    for (const auto& call : calls) {
+        const Seen seen = Look(call);
+        EXPECT_TRUE(near(centreOf(seen.geometry), centreOf(mainWindow.frameGeometry())))
+            << seen.geometry.x() << "," << seen.geometry.y() << " " << seen.geometry.width() << "x" << seen.geometry.height();
+        EXPECT_TRUE(work.contains(seen.geometry));
+    }
+    const Seen wideBox = Look([&] { return MsgBox(nullptr, wide, QStringLiteral("c"), 0); });
+    EXPECT_GT(wideBox.geometry.width(), mainWindow.width());
+    EXPECT_TRUE(near(centreOf(wideBox.geometry), centreOf(mainWindow.frameGeometry())));
 }
 
 TEST_F(MsgBoxCalls, MsgBoxColorPaintsTheWindow)

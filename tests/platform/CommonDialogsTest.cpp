@@ -4,6 +4,11 @@
 
 #include <QObject>
 
+#include "TempDir.h"
+
+#include <filesystem>
+#include <fstream>
+
 namespace zelmora {
 namespace {
 
@@ -57,6 +62,51 @@ TEST(CommonDialogs, AResponderAnswersInsteadOfAPersonAndTheDialogsKeepTheAnswer)
     EXPECT_EQ(save.fileName(), QStringLiteral("/docs/w_a.txt"));
     EXPECT_EQ(font.font().family(), QStringLiteral("Courier New"));
     EXPECT_EQ(font.font().pointSize(), 14);
+}
+
+// The save dialog asks before it takes a name that is a file already (links
+// followed); a "no" shows the dialog again with that name.
+TEST(CommonDialogs, TheSaveDialogAsksBeforeItTakesAnExistingFile)
+{
+    testing::TempDir dir;
+    std::ofstream(dir / "there.txt") << "x";
+    std::filesystem::create_directory(dir / "folder");
+    std::filesystem::create_symlink(dir / "there.txt", dir / "link.txt");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling.txt");
+    const struct {
+        const char* name;
+        bool asked;
+    } cases[] = {
+        {"new.txt", false}, {"there.txt", true}, {"link.txt", true}, {"folder", false}, {"dangling.txt", false},
+    };
+    for (const auto& c : cases) {
+        for (const bool yes : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (yes ? " yes" : " no"));
+            const QString path = QString::fromStdString((dir / c.name).string());
+            QObject owner;
+            SaveDialog save(&owner);
+            QStringList proposed;
+            QStringList questions;
+            save.setConfirmReplace([&](const QString& name) {
+                questions.append(name);
+                return yes;
+            });
+            DialogResponder responder;
+            responder.saveFile = [&](const FileDialogRequest& request) -> std::optional<QString> {
+                proposed.append(request.fileName);
+                if (proposed.size() > 1)
+                    return std::nullopt;
+                return path;
+            };
+            const ScopedDialogResponder scope(responder);
+            const bool confirmed = save.execute();
+            EXPECT_EQ(questions, c.asked ? QStringList{path} : QStringList{});
+            EXPECT_EQ(confirmed, !c.asked || yes);
+            EXPECT_EQ(proposed.size(), c.asked && !yes ? 2 : 1);
+            if (proposed.size() == 2)
+                EXPECT_EQ(proposed[1], path);
+        }
+    }
 }
 
 } // namespace

@@ -47,5 +47,31 @@ TEST(FindDialog, RaisesFindForEachPressOfFindNextAndKeepsItsStateWhileClosed)
     EXPECT_FALSE(dialog.down());
 }
 
+// Closed and shown again, the dialog comes back where it was, also after it
+// was moved; it is not centred on its owner again.
+TEST(FindDialog, ReopensWhereItWasClosed)
+{
+    QWidget owner;
+    owner.setGeometry(100, 100, 500, 400);
+    owner.show();
+    FindDialog dialog(&owner);
+    dialog.execute();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QPoint corner = dialog.frameGeometry().topLeft();
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 3) {
+            dialog.move(corner + QPoint(-60, 45));
+            QTest::qWait(10);
+            corner = dialog.frameGeometry().topLeft();
+        }
+        dialog.reject();
+        EXPECT_FALSE(dialog.isVisible());
+        dialog.execute();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(dialog.frameGeometry().topLeft(), corner);
+    }
+}
+
 } // namespace
 } // namespace zelmora

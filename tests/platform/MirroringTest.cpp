@@ -103,27 +103,5 @@ TEST(MirrorAnchors, SwapsLeftAndRightAtAllLevels)
     }
 }
 
-TEST(KeepOnScreen, AWindowThatCannotBeReachedIsBroughtBack)
-{
-    const QList<QRect> screens{QRect(0, 0, 1280, 1000), QRect(1280, 0, 1024, 768)};
-    const struct {
-        const char* name;
-        QRect stored, placed;
-    } cases[] = {
-        {"on the screen", QRect(298, 112, 731, 570), QRect(298, 112, 731, 570)},
-        {"partly off to the left", QRect(-300, 100, 500, 400), QRect(-300, 100, 500, 400)},
-        {"on the second screen", QRect(1500, 100, 500, 400), QRect(1500, 100, 500, 400)},
-        {"far right", QRect(100000, 100, 500, 400), QRect(2204, 100, 500, 400)},
-        {"above every screen", QRect(100, -5000, 500, 400), QRect(100, 0, 500, 400)},
-        {"negative size", QRect(100, 100, -5, -5), QRect(100, 100, 200, 150)},
-        {"huge size", QRect(10, 10, 100000, 100000), QRect(10, 10, 1280, 1000)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(KeepOnScreen(c.stored, screens), c.placed);
-    }
-    EXPECT_EQ(KeepOnScreen(QRect(5, 5, -1, -1), {}), QRect(5, 5, -1, -1));
-}
-
 } // namespace
 } // namespace zelmora

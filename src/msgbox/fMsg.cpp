@@ -1,5 +1,6 @@
 #include "fMsg.h"
 
+#include "MsgAccessible.h"
 #include "MsgButton.h"
 #include "MsgImage.h"
 #include "MsgPictures.h"
@@ -144,6 +145,7 @@ MsgButtonSet ButtonSetOf(std::uint32_t flags)
 
 TfrmMsg::TfrmMsg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
+    InstallMsgAccessibility();
     setObjectName(QStringLiteral("frmMsg"));
     setWindowTitle(QStringLiteral("frmMsg"));
     setWindowOpacity(WindowAlpha / 255.0);
@@ -270,6 +272,7 @@ void TfrmMsg::showEvent(QShowEvent* event)
 {
     FormShow();
     QDialog::showEvent(event);
+    AnnounceMsg(*this);
     if (ShowHookSlot()) {
         QTimer::singleShot(0, this, [this] {
             if (ShowHook hook = ShowHookSlot(); hook && isVisible())
@@ -318,6 +321,7 @@ void TfrmMsg::FormShow()
         picture = imgAsc;
     else if (Flags & MB_ICONERROR)
         picture = imgStop;
+    NameMsgParts(*this, picture);
     if (picture) {
         imgIcon->setPixmap(picture->pixmap());
         imgIcon->show();

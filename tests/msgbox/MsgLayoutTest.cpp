@@ -140,8 +140,8 @@ TEST(MsgLayout, AQuotedFileNameKeepsItsOrderAndItsAmpersands)
     };
     const Case cases[] = {
         {QStringLiteral("/home/user/notes.txt"), QChar(0x2066) + QStringLiteral("/home/user/notes.txt") + QChar(0x2069)},
-        {QStringLiteral("R&D notes.txt"), QChar(0x2068) + QStringLiteral("R&&D notes.txt") + QChar(0x2069)},
-        {QStringLiteral("ملف.txt"), QChar(0x2068) + QStringLiteral("ملف.txt") + QChar(0x2069)},
+        {QStringLiteral("R&D notes.txt"), QChar(0x2066) + QStringLiteral("R&&D notes.txt") + QChar(0x2069)},
+        {QStringLiteral("ملف.txt"), QChar(0x2066) + QStringLiteral("ملف.txt") + QChar(0x2069)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MessageFileName(c.name), c.quoted) << c.name.toStdString();

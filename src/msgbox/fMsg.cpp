@@ -289,8 +289,6 @@ void TfrmMsg::FormShow()
         return;
     FLaidOut = true;
 
-    imgIcon->move(8, 35);
-
     FMessageFont = QFont(QStringLiteral("Arial"));
     FMessageFont.setBold(true);
     FMessageFont.setPointSize((Flags & MB_RTLREADING) ? 12 : 10);
@@ -360,6 +358,8 @@ void TfrmMsg::FormShow()
     resize(width(), y + 40);
     LayoutButtons(y);
 
+    PlaceCorners();
+
     if (FCentredOnShow) {
         const QRect work = ScreenWorkArea();
         move(work.left() + (work.width() - width()) / 2, work.top() + (work.height() - height()) / 2);
@@ -383,13 +383,20 @@ int TfrmMsg::DrawMessage(QPainter* painter)
         return DrawTextEx(*painter, text, rect, format);
     };
 
+    // The text keeps clear of the picture, on the left, or on the right in
+    // a mirrored (Arabic) box.
+    const auto margins = [this](int pictureSide) {
+        return Mirrored() ? std::pair{20, width() - pictureSide} : std::pair{pictureSide, width() - 20};
+    };
     int y = 20;
     if (!FHeading.isEmpty()) {
-        const int h = part(FHeading, RectLTRB(55, y + 18, width() - 20, height()), HeadingColor);
+        const auto [left, right] = margins(55);
+        const int h = part(FHeading, RectLTRB(left, y + 18, right, height()), HeadingColor);
         y += h + 15;
     }
     if (!FDetail.isEmpty()) {
-        const int h = part(FDetail, RectLTRB(70, y + 10, width() - 20, height()), DetailColor);
+        const auto [left, right] = margins(70);
+        const int h = part(FDetail, RectLTRB(left, y + 10, right, height()), DetailColor);
         y += h;
     }
     y += 20;
@@ -411,7 +418,7 @@ void TfrmMsg::LayoutButtons(int y)
         b->setDefault(false);
     }
     if (Flags & MB_HELP) {
-        imgHelp->move(5, y + 5);
+        imgHelp->move(5, y + 5);   // bottom left in either language, as designed
         imgHelp->show();
     }
 
@@ -484,14 +491,28 @@ void TfrmMsg::DrawTitleBar(QPainter& painter)
     painter.setPen(Qt::white);
     // The title ends before the close button, so that its picture (normal or
     // highlighted) never covers the first letters of a right-aligned title.
-    QRect band = RectLTRB(10, 3, btClose->x() - 4, 20);
+    QRect band = Mirrored() ? RectLTRB(btClose->x() + btClose->width() + 4, 3, width() - 10, 20)
+                            : RectLTRB(10, 3, btClose->x() - 4, 20);
     DrawTextEx(painter, CaptionText, band, TextFormat());
 }
 
 void TfrmMsg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    btClose->move(width() - btClose->width() - 5, 1);
+    PlaceCorners();
+}
+
+bool TfrmMsg::Mirrored() const
+{
+    return Flags & MB_RIGHT;
+}
+
+// The close button in the title band's far corner and the picture at the
+// start of the text: right and left, or the other way round when mirrored.
+void TfrmMsg::PlaceCorners()
+{
+    btClose->move(Mirrored() ? 5 : width() - btClose->width() - 5, 1);
+    imgIcon->move(Mirrored() ? width() - 8 - imgIcon->width() : 8, 35);
 }
 
 void TfrmMsg::btClick(QObject* sender)

@@ -4,8 +4,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTranslator>
 
 #include "Components.h"
 #include "Mirroring.h"
@@ -37,7 +39,7 @@ constexpr Entry Entries[] = {
     {102, u"RightToLeft", u"0", u"1"},
     {103, u"Verunak", u"Olvenar Verunak", u"Olvenar Verunak"},
     {104, u"CurVersion", u"Version " ZELMORA_VERSION, u"إصدارة " ZELMORA_VERSION},
-    {106, u"Description", u"Text converter program. Converts text files from many Arabic code pages to windows (Arabic) code page.", u"برنامج محوّل نصوص. تحوبل الملفات النصية من صفحات ترميز عربية مختلفة إلى نظام تعريب ويندوز"},
+    {106, u"Description", u"Text converter program. Converts text files from many Arabic code pages to windows (Arabic) code page.", u"برنامج محوّل نصوص. تحويل الملفات النصية من صفحات ترميز عربية مختلفة إلى نظام تعريب ويندوز"},
     {120, u"MainFormCaption", nullptr, nullptr},
     {121, u"GotoFormCaption", u"Goto line", u"انتقال لسطر"},
     {10103, u"Ok", u"&Ok", u"موافق&"},
@@ -89,8 +91,48 @@ constexpr Entry Entries[] = {
 };
 static_assert(std::size(Entries) == LoadedStringsCount);
 
+// Qt's own texts (the Open, Save and Font dialogs, standard buttons) in the
+// interface language: its Arabic translation while Arabic is in force.
+void UseQtTranslation(std::uint8_t language)
+{
+    if (!QCoreApplication::instance())
+        return;
+    static QTranslator* arabic = nullptr;
+    if (language == 1 && !arabic) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(translator);
+            arabic = translator;
+            QObject::connect(translator, &QObject::destroyed, [] { arabic = nullptr; });
+        } else {
+            delete translator;
+        }
+    } else if (language != 1 && arabic) {
+        QCoreApplication::removeTranslator(arabic);
+        delete arabic;
+    }
+}
+
+// What a screen reader says for a caption: its text without the "&" that
+// marks the underlined letter ("&&" is one "&").
+QString SpokenCaption(const QString& caption)
+{
+    QString spoken;
+    spoken.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&') {
+            if (i + 1 < caption.size() && caption[i + 1] == u'&')
+                spoken += u'&', ++i;
+            continue;
+        }
+        spoken += caption[i];
+    }
+    return spoken;
+}
+
 void LoadStrings(std::uint8_t language)
 {
+    UseQtTranslation(language);
     CurrentLanguage = language;
     for (int slot = 0; slot < LoadedStringsCount; ++slot) {
         const Entry& entry = Entries[slot];
@@ -170,8 +212,10 @@ void TranslateForm(QWidget* form)
             item->setText(TranslatedText(item, item->text()));
         } else if (auto* label = qobject_cast<QLabel*>(component)) {
             label->setText(TranslatedText(label, label->text()));
+            label->setAccessibleName(SpokenCaption(label->text()));
         } else if (auto* button = qobject_cast<QAbstractButton*>(component)) {
             button->setText(TranslatedText(button, button->text()));
+            button->setAccessibleName(SpokenCaption(button->text()));
         }
     }
 }

@@ -54,6 +54,7 @@ TfrmGoTo::TfrmGoTo(QWidget* mainWindow)
 
     Label1->setGeometry(12, 15, 63, 13);
     SetTag(Label1, 10204);
+    Label1->setBuddy(txtLineNo);   // names the box for a screen reader
     SetAutoSize(Label1, true);
     txtLineNo->setGeometry(79, 12, 86, 21);
     // Typed digits only.

@@ -211,6 +211,7 @@ void TfrmMain::CreateComponents()
     Panel1->resize(ClientWidth, StripHeight);
     Label1->setGeometry(512, 5, 56, 13);
     SetTag(Label1, 10203);
+    Label1->setBuddy(cmpCodePage);   // names the list for a screen reader
     SetAnchors(Label1, akTop | akRight);
     SetAutoSize(Label1, true);
     cmpCodePage->setGeometry(570, 0, 120, StripHeight);
@@ -616,7 +617,10 @@ void TfrmMain::mnuAboutClick()
 {
     if (!frmAbout)
         return;
-    frmAbout->setWindowTitle(QStringLiteral("About ") + FBaseCaption);
+    // "About Zelmora" in the interface language.
+    QString title = QStringLiteral("About ") + FBaseCaption;
+    GetLocalString(20601, title);
+    frmAbout->setWindowTitle(title);
     frmAbout->exec();
 }
 
@@ -798,6 +802,8 @@ void TfrmMain::SetWordWrap(bool On)
 void TfrmMain::ShowFileCaption()
 {
     SetWindowCaption(this, FBaseCaption + QStringLiteral(" - ") + DisplayFileName(FFileName));
+    // A screen reader names the view by the file it shows.
+    txt->setAccessibleName(DisplayFileName(FFileName));
 }
 
 void TfrmMain::ApplyLanguage()

@@ -1,5 +1,6 @@
 #include "fMsg.h"
 
+#include "MsgAccessible.h"
 #include "MsgButton.h"
 #include "MsgImage.h"
 #include "MsgPictures.h"
@@ -156,6 +157,7 @@ MsgButtonSet ButtonSetOf(std::uint32_t flags)
 
 TfrmMsg::TfrmMsg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
+    InstallMsgAccessibility();
     setObjectName(QStringLiteral("frmMsg"));
     setWindowTitle(QStringLiteral("frmMsg"));
     setWindowOpacity(WindowAlpha / 255.0);
@@ -282,6 +284,7 @@ void TfrmMsg::showEvent(QShowEvent* event)
 {
     FormShow();
     QDialog::showEvent(event);
+    AnnounceMsg(*this);
     if (ShowHookSlot()) {
         QTimer::singleShot(0, this, [this] {
             if (ShowHook hook = ShowHookSlot(); hook && isVisible())
@@ -297,8 +300,6 @@ void TfrmMsg::FormShow()
     if (FLaidOut)
         return;
     FLaidOut = true;
-
-    imgIcon->move(8, 35);
 
     FMessageFont = QFont(QStringLiteral("Arial"));
     FMessageFont.setBold(true);
@@ -330,6 +331,7 @@ void TfrmMsg::FormShow()
         picture = imgAsc;
     else if (Flags & MB_ICONERROR)
         picture = imgStop;
+    NameMsgParts(*this, picture);
     if (picture) {
         imgIcon->setPixmap(picture->pixmap());
         imgIcon->show();
@@ -368,6 +370,8 @@ void TfrmMsg::FormShow()
     resize(width(), y + 40);
     LayoutButtons(y);
 
+    PlaceCorners();
+
     if (FCentredOnShow)
         move(CentredOn(size(), MainWindowFrame(), ScreenWorkAreas()).topLeft());
     FocusKeyIndex();
@@ -389,13 +393,20 @@ int TfrmMsg::DrawMessage(QPainter* painter)
         return DrawTextEx(*painter, text, rect, format);
     };
 
+    // The text keeps clear of the picture, on the left, or on the right in
+    // a mirrored (Arabic) box.
+    const auto margins = [this](int pictureSide) {
+        return Mirrored() ? std::pair{20, width() - pictureSide} : std::pair{pictureSide, width() - 20};
+    };
     int y = 20;
     if (!FHeading.isEmpty()) {
-        const int h = part(FHeading, RectLTRB(55, y + 18, width() - 20, height()), HeadingColor);
+        const auto [left, right] = margins(55);
+        const int h = part(FHeading, RectLTRB(left, y + 18, right, height()), HeadingColor);
         y += h + 15;
     }
     if (!FDetail.isEmpty()) {
-        const int h = part(FDetail, RectLTRB(70, y + 10, width() - 20, height()), DetailColor);
+        const auto [left, right] = margins(70);
+        const int h = part(FDetail, RectLTRB(left, y + 10, right, height()), DetailColor);
         y += h;
     }
     y += 20;
@@ -417,7 +428,7 @@ void TfrmMsg::LayoutButtons(int y)
         b->setDefault(false);
     }
     if (Flags & MB_HELP) {
-        imgHelp->move(5, y + 5);
+        imgHelp->move(5, y + 5);   // bottom left in either language, as designed
         imgHelp->show();
     }
 
@@ -490,14 +501,28 @@ void TfrmMsg::DrawTitleBar(QPainter& painter)
     painter.setPen(Qt::white);
     // The title ends before the close button, so that its picture (normal or
     // highlighted) never covers the first letters of a right-aligned title.
-    QRect band = RectLTRB(10, 3, btClose->x() - 4, 20);
+    QRect band = Mirrored() ? RectLTRB(btClose->x() + btClose->width() + 4, 3, width() - 10, 20)
+                            : RectLTRB(10, 3, btClose->x() - 4, 20);
     DrawTextEx(painter, CaptionText, band, TextFormat());
 }
 
 void TfrmMsg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    btClose->move(width() - btClose->width() - 5, 1);
+    PlaceCorners();
+}
+
+bool TfrmMsg::Mirrored() const
+{
+    return Flags & MB_RIGHT;
+}
+
+// The close button in the title band's far corner and the picture at the
+// start of the text: right and left, or the other way round when mirrored.
+void TfrmMsg::PlaceCorners()
+{
+    btClose->move(Mirrored() ? 5 : width() - btClose->width() - 5, 1);
+    imgIcon->move(Mirrored() ? width() - 8 - imgIcon->width() : 8, 35);
 }
 
 void TfrmMsg::btClick(QObject* sender)

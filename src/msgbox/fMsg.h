@@ -116,6 +116,9 @@ private:
     QStringList SplitCaptionList() const;
 
     unsigned TextFormat() const;
+    // An Arabic box (MB_RIGHT) is laid out as the mirror image of the design.
+    bool Mirrored() const;
+    void PlaceCorners();
     std::vector<QPushButton*> ButtonOrder() const; // un-mirrored
     void SetResult(int id);
     void FocusKeyIndex();

@@ -154,13 +154,12 @@ int MsgWarningRtl(const QString& text)
 QString MessageFileName(const QString& name)
 {
     constexpr char16_t LeftToRightIsolate = 0x2066;
-    constexpr char16_t FirstStrongIsolate = 0x2068;
     constexpr char16_t PopDirectionalIsolate = 0x2069;
     QString quoted = name;
     quoted.replace(u'&', QStringLiteral("&&"));
-    // A path reads from its root folder on the left, whatever script its names are in.
-    const char16_t isolate = name.startsWith(u'/') ? LeftToRightIsolate : FirstStrongIsolate;
-    return QChar(isolate) + quoted + QChar(PopDirectionalIsolate);
+    // A file name reads left to right, from its first folder to its
+    // extension, whatever script its names are in and in either language.
+    return QChar(LeftToRightIsolate) + quoted + QChar(PopDirectionalIsolate);
 }
 
 } // namespace zelmora

@@ -156,6 +156,29 @@ void BreakWords(const MarkedText& paragraph, const QFont& font, bool rtl, int ma
     }
 }
 
+// A directional isolate (a file name read left to right) that a line break
+// cut goes on in the next line: each line is laid out on its own, so the
+// line that continues it opens it again.
+void ContinueIsolates(std::vector<MarkedText>& lines, std::size_t first)
+{
+    QString open;   // the isolates open at the end of the line before
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        MarkedText& line = lines[i];
+        const QString carried = open;
+        for (const QChar c : line.text) {
+            if (c.unicode() >= 0x2066 && c.unicode() <= 0x2068)
+                open += c;
+            else if (c.unicode() == 0x2069 && !open.isEmpty())
+                open.chop(1);
+        }
+        if (carried.isEmpty())
+            continue;
+        line.text.prepend(carried);
+        for (int& at : line.underlined)
+            at += static_cast<int>(carried.size());
+    }
+}
+
 int LineHeight(const QFont& font)
 {
     return QFontMetrics(font).height();
@@ -182,10 +205,13 @@ TextLayout LayoutText(const QFont& font, const QString& text, const QRect& rect,
             lines.push_back(marked);
     } else {
         for (const MarkedText& paragraph : SplitParagraphs(marked)) {
-            if (format & DT_WORDBREAK)
+            if (format & DT_WORDBREAK) {
+                const std::size_t first = lines.size();
                 BreakWords(paragraph, font, rtl, rect.width(), lines);
-            else
+                ContinueIsolates(lines, first);
+            } else {
                 lines.push_back(paragraph);
+            }
         }
     }
 

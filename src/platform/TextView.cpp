@@ -1,5 +1,7 @@
 #include "TextView.h"
 
+#include "TextViewAccessible.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
@@ -51,6 +53,7 @@ int ClampToInt(long long value, int low, int high)
 TextView::TextView(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
+    MakeAccessible(this);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -177,10 +180,13 @@ void TextView::copy()
 
 void TextView::select(int anchor, int caret)
 {
+    const bool moved = anchor != anchor_ || caret != caret_;
     anchor_ = anchor;
     caret_ = caret;
     restartBlink();
     requestUpdate();
+    if (moved)
+        emit selectionMoved();
 }
 
 void TextView::moveCaret(int pos, bool extend)

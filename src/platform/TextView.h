@@ -103,6 +103,8 @@ public:
 
 signals:
     void textChanged();
+    // The caret or the selection moved (by a key, the mouse or a call).
+    void selectionMoved();
     void keyReleased(QKeyEvent* e);
     void mousePressed(QMouseEvent* e);
     void mouseMoved(QMouseEvent* e);

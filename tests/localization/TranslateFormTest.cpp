@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
@@ -59,11 +60,12 @@ TEST_F(TranslateFormTest, WritesTaggedComponentsInTheLanguageInForce)
         const char16_t* item;
         const char16_t* label;
         const char16_t* button;
+        const char16_t* spokenButton;   // what a screen reader says: no "&"
         const char16_t* dialog;
     };
     const Expected cases[] = {
-        {false, u"Zelmora", u"File", u"Open", u"Code Page:", u"&Ok", u"Goto line"},
-        {true, u"Zelmora", u"ملف", u"فتح", u"صفحة الترميز:", u"موافق&", u"انتقال لسطر"},
+        {false, u"Zelmora", u"File", u"Open", u"Code Page:", u"&Ok", u"Ok", u"Goto line"},
+        {true, u"Zelmora", u"ملف", u"فتح", u"صفحة الترميز:", u"موافق&", u"موافق", u"انتقال لسطر"},
     };
     for (const Expected& c : cases) {
         c.arabic ? LoadArabicStrings() : LoadEnglishStrings();
@@ -74,6 +76,8 @@ TEST_F(TranslateFormTest, WritesTaggedComponentsInTheLanguageInForce)
         EXPECT_EQ(form.item->text(), QString::fromUtf16(c.item));
         EXPECT_EQ(form.label->text(), QString::fromUtf16(c.label));
         EXPECT_EQ(form.button->text(), QString::fromUtf16(c.button));
+        EXPECT_EQ(form.button->accessibleName(), QString::fromUtf16(c.spokenButton));
+        EXPECT_EQ(form.label->accessibleName(), QString::fromUtf16(c.label));
         EXPECT_EQ(form.dialog->windowTitle(), QString::fromUtf16(c.dialog));
         // Tag 0 and a Tag without an entry keep the designed texts; a status
         // bar loses its simple text; a window inside keeps its own components.
@@ -99,6 +103,24 @@ TEST_F(TranslateFormTest, AWindowsOwnTagIsAlwaysUsed)
         TranslateForm(&dialog);
         EXPECT_EQ(dialog.windowTitle(), QString::fromLatin1(c.caption)) << c.tag;
     }
+}
+
+} // namespace
+} // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+// Qt's own dialogs and buttons speak the interface language too.
+TEST(QtTranslation, FollowsTheInterfaceLanguage)
+{
+    LoadArabicStrings();
+    const QString arabicCancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    LoadEnglishStrings();
+    const QString englishCancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    EXPECT_NE(arabicCancel, QStringLiteral("Cancel"));
+    EXPECT_TRUE(arabicCancel.isRightToLeft()) << arabicCancel.toStdString();
+    EXPECT_EQ(englishCancel, QStringLiteral("Cancel"));
 }
 
 } // namespace

@@ -26,6 +26,7 @@ struct Shot {
     std::vector<QRect> buttons;   // left to right
     QFont messageFont;            // regular face, as the message is drawn
     QRect close;                  // the title band's close button
+    QRect icon;                   // the picture beside the text
 };
 
 Shot ShowAndLook(const QString& text, std::uint32_t flags, const QString& caption = QStringLiteral("Caption"))
@@ -38,6 +39,7 @@ Shot ShowAndLook(const QString& text, std::uint32_t flags, const QString& captio
                 shot.buttons.push_back(b->geometry());
             shot.messageFont = form.MessageFont();
             shot.close = form.btClose->geometry();
+            shot.icon = form.imgIcon->geometry();
             shot.messageFont.setBold(false);
             DrawTextRecorder recorder;
             form.grab();
@@ -121,15 +123,19 @@ TEST(MsgLayout, RightToLeftBoxAlignsRightReadsRightToLeftInTheLargerFont)
     ASSERT_TRUE(drawn);
     EXPECT_EQ(drawn->format, DT_RIGHT | DT_RTLREADING);
     EXPECT_EQ(drawn->font.pointSize(), 12);
+    // The box is the mirror image of the English one: the picture on the
+    // right, the text right-aligned beside it, the close button on the left.
     const QRect line = drawn->layout.lines.at(0).rect;
-    EXPECT_EQ(line.left() + line.width(), shot.size.width() - 20);
+    EXPECT_EQ(line.left() + line.width(), shot.size.width() - 55);
+    EXPECT_EQ(shot.icon.right(), shot.size.width() - 9);
+    EXPECT_EQ(shot.close.left(), 5);
     const auto title = Find(shot, QStringLiteral("تنبيه"));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->format, DT_RIGHT | DT_RTLREADING);
-    // The first letter of the title, at its right end, is clear of the close
-    // button and of its highlighted picture.
+    // The title, right-aligned, keeps clear of the close button.
     const QRect titleLine = title->layout.lines.at(0).rect;
-    EXPECT_LT(titleLine.left() + titleLine.width(), shot.close.left());
+    EXPECT_EQ(titleLine.left() + titleLine.width(), shot.size.width() - 10);
+    EXPECT_GT(titleLine.left(), shot.close.right());
 }
 
 TEST(MsgLayout, AQuotedFileNameKeepsItsOrderAndItsAmpersands)
@@ -140,8 +146,8 @@ TEST(MsgLayout, AQuotedFileNameKeepsItsOrderAndItsAmpersands)
     };
     const Case cases[] = {
         {QStringLiteral("/home/user/notes.txt"), QChar(0x2066) + QStringLiteral("/home/user/notes.txt") + QChar(0x2069)},
-        {QStringLiteral("R&D notes.txt"), QChar(0x2068) + QStringLiteral("R&&D notes.txt") + QChar(0x2069)},
-        {QStringLiteral("ملف.txt"), QChar(0x2068) + QStringLiteral("ملف.txt") + QChar(0x2069)},
+        {QStringLiteral("R&D notes.txt"), QChar(0x2066) + QStringLiteral("R&&D notes.txt") + QChar(0x2069)},
+        {QStringLiteral("ملف.txt"), QChar(0x2066) + QStringLiteral("ملف.txt") + QChar(0x2069)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MessageFileName(c.name), c.quoted) << c.name.toStdString();

@@ -216,3 +216,35 @@ TEST(DrawText, RecorderSeesEveryCallWithItsColourAndLines)
 
 } // namespace
 } // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+// A file name isolated left to right keeps reading left to right when a line
+// break cuts it: the line that continues it opens the isolate again.
+TEST(DrawText, AnIsolateCutByALineBreakGoesOnInTheNextLine)
+{
+    const QChar lri(0x2066);
+    const QChar pdi(0x2069);
+    const QString name = lri + QStringLiteral("/tmp/err/\u0645\u0644\u0641 2 (\u0642\u062F\u064A\u0645)") + pdi;
+    const QString text = QStringLiteral("\u062A\u0639\u0630\u0631 \"") + name + QStringLiteral("\" \u0627\u0644\u0645\u0644\u0641");
+    const QFont font = TestFont();
+    const int narrow = QFontMetrics(font).horizontalAdvance(QStringLiteral("/tmp/err/mmmm"));
+    const TextLayout layout = LayoutText(font, text, QRect(0, 0, narrow, 400), DT_WORDBREAK | DT_RTLREADING | DT_RIGHT);
+    ASSERT_GE(layout.lines.size(), 3u);
+    // Every line that closes the isolate also opens it: laid out alone, each
+    // line reads the name left to right.
+    bool cut = false;
+    for (const TextLine& line : layout.lines) {
+        const qsizetype opened = line.text.indexOf(lri);
+        const qsizetype closed = line.text.indexOf(pdi);
+        if (closed >= 0) {
+            EXPECT_TRUE(opened >= 0 && opened < closed) << line.text.toStdString();
+            cut = cut || opened == 0;
+        }
+    }
+    EXPECT_TRUE(cut) << "the name was not cut by a line break";
+}
+
+} // namespace
+} // namespace zelmora

@@ -81,6 +81,8 @@ struct Arguments {
     bool List = false;
     bool Detect = false;
     bool Recursive = false;
+    bool FollowLinks = false;
+    bool Null = false;
     std::vector<std::string> Files;
 };
 
@@ -91,7 +93,11 @@ std::optional<std::string> Check(const Arguments& args, CliOptions& options)
     options.List = args.List;
     if (args.List)
         return std::nullopt;
-    options.Recursive = args.Recursive;
+    options.Recursive = args.Recursive || args.FollowLinks;
+    options.FollowLinks = args.FollowLinks;
+    if (args.Null && !args.Detect)
+        return "-z/--null ends each --detect record with NUL; it goes with --detect only";
+    options.NullTerminated = args.Null;
 
     if (args.Detect) {
         if (!args.From.empty() || args.Output || args.Beside || args.OutputDir)
@@ -176,7 +182,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
         ->type_name("DIR");
     app.add_flag("--list", args.List, "list the code pages with their indices");
     app.add_flag("--detect", args.Detect, "print each file's code page, confidence and name; convert nothing");
-    app.add_flag("-r,--recursive", args.Recursive, "walk folders among the inputs (-d mirrors the tree)");
+    app.add_flag("-r,--recursive", args.Recursive,
+                 "walk folders among the inputs (-d mirrors the tree); links inside are skipped");
+    app.add_flag("-R,--dereference-recursive", args.FollowLinks, "as -r, following every symbolic link");
+    app.add_flag("-z,--null", args.Null, "with --detect: end each record with NUL, the name unescaped");
     app.add_option("FILE", args.Files, "input files; none or - reads standard input")->type_name("");
 
     try {

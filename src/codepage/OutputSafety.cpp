@@ -35,6 +35,9 @@ bool IsHiddenTemporaryName(std::string_view name)
     return true;
 }
 
+std::mutex g_cleanedMutex;
+std::set<std::pair<dev_t, ino_t>> g_cleaned;   // the folders cleaned by this process
+
 } // namespace
 
 bool LinkMayBeFollowed(const std::string& Dest, FileError* Error)
@@ -66,10 +69,14 @@ bool LinkMayBeFollowed(const std::string& Dest, FileError* Error)
     return true;   // a loop: the open refuses it
 }
 
+void ForgetCleanedFolders()
+{
+    const std::lock_guard lock(g_cleanedMutex);
+    g_cleaned.clear();
+}
+
 void RemoveStaleTemporaryFiles(const std::string& Folder)
 {
-    static std::mutex mutex;
-    static std::set<std::pair<dev_t, ino_t>> cleaned;
 
     const int fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -80,8 +87,8 @@ void RemoveStaleTemporaryFiles(const std::string& Folder)
         return;
     }
     {
-        const std::lock_guard lock(mutex);
-        if (!cleaned.insert({folder.st_dev, folder.st_ino}).second) {
+        const std::lock_guard lock(g_cleanedMutex);
+        if (!g_cleaned.insert({folder.st_dev, folder.st_ino}).second) {
             ::close(fd);
             return;
         }

@@ -28,4 +28,8 @@ bool LinkMayBeFollowed(const std::string& Dest, FileError* Error);
 // else is touched.
 void RemoveStaleTemporaryFiles(const std::string& Folder);
 
+// Test seam: every folder is cleaned again (a new test's folder may have the
+// inode of an earlier one).
+void ForgetCleanedFolders();
+
 } // namespace zelmora::detail

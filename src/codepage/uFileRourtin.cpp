@@ -3,6 +3,7 @@
 #include "AlignedBuffer.h"
 #include "ByteConverter.h"
 #include "FileFaultSeam.h"
+#include "OutputSafety.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -337,6 +338,7 @@ void SetFileFaultsForTesting(const FileFaults& Faults)
     g_faults = Faults;
     g_bytesWritten = 0;
     g_bytesRead = 0;
+    detail::ForgetCleanedFolders();
 }
 
 } // namespace zelmora

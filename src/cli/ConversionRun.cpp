@@ -316,7 +316,8 @@ FileHandle ConversionRun::OpenInput(const Input& input, FileError& error)
     // kept out. A copy per file is made of regular files only: a FIFO there
     // is refused, not waited on.
     if (!input.IsStandardInput) {
-        if (const std::optional<std::string> closed = ClosedStreamBehind(input.Name, streams_)) {
+        const bool named = !input.Walked.Root;
+        if (const std::optional<std::string> closed = named ? ClosedStreamBehind(input.Name, streams_) : std::nullopt) {
             closedWhy_ = *closed;
             error.Errno = EBADF;
             error.Why = closedWhy_.c_str();

@@ -44,7 +44,9 @@ int RunDetect(const CliOptions& Options, const StandardStreams& Streams)
         FileError error;
         FileHandle in;
         if (!standardInput) {
-            if (const std::optional<std::string> closed = ClosedStreamBehind(input.Path, Streams)) {
+            const std::optional<std::string> closed
+                = input.Root ? std::nullopt : ClosedStreamBehind(input.Path, Streams);
+            if (closed) {
                 reporter.Error(input.Path, "cannot open: " + *closed);
                 continue;
             }

@@ -8,6 +8,7 @@
 #include <set>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -42,16 +43,32 @@ std::set<std::pair<dev_t, ino_t>> g_cleaned;   // the folders cleaned by this pr
 
 bool LinkMayBeFollowed(const std::string& Dest, FileError* Error)
 {
-    std::filesystem::path path(Dest);
-    for (int hop = 0; hop < 40; ++hop) {
+    // Resolves Dest one name at a time, as the kernel does, checking each
+    // link met on the way where it lies.
+    std::vector<std::string> pending;   // the names still to walk, the next one last
+    const auto push = [&pending](const std::string& path) {
+        std::vector<std::string> names;
+        for (const auto& part : std::filesystem::path(path))
+            if (part != "/" && !part.empty())
+                names.push_back(part.string());
+        pending.insert(pending.end(), names.rbegin(), names.rend());
+    };
+    std::filesystem::path walked = Dest.starts_with('/') ? "/" : ".";
+    push(Dest);
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string name = std::move(pending.back());
+        pending.pop_back();
+        if (name == ".")
+            continue;
+        const std::filesystem::path next = walked / name;
         struct stat link {};
-        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
-            return true;   // not a link (or nothing there): the open decides
-        std::filesystem::path folder = path.parent_path();
-        if (folder.empty())
-            folder = ".";
+        if (name == ".." || ::lstat(next.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            walked = name == ".." ? walked / name : next;   // not a link (or nothing there): the open decides
+            continue;
+        }
         struct stat dir {};
-        if (::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH)
+        if (::stat(walked.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH)
             && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid) {
             if (Error) {
                 Error->Errno = EACCES;
@@ -60,13 +77,15 @@ bool LinkMayBeFollowed(const std::string& Dest, FileError* Error)
             return false;
         }
         char target[PATH_MAX];
-        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
-        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target)
-            return true;
-        const std::filesystem::path next(std::string(target, static_cast<std::size_t>(n)));
-        path = next.is_absolute() ? next : folder / next;
+        const ssize_t n = ::readlink(next.c_str(), target, sizeof target);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target || ++links > 40)
+            return true;   // unreadable, or a loop: the open reports it
+        const std::string to(target, static_cast<std::size_t>(n));
+        if (to.starts_with('/'))
+            walked = "/";
+        push(to);
     }
-    return true;   // a loop: the open refuses it
+    return true;
 }
 
 void ForgetCleanedFolders()

@@ -128,6 +128,7 @@ TEST(CliLinkSafety, AUsersOutputIsFollowedUnlessAnyoneCouldHavePlantedTheLink)
         uid_t LinkOwner;
         bool RunAsNobody;
         bool Followed;
+        bool OnTheWay = false;   // the link names the victim's folder, and -o a file in it
     };
     const Case cases[] = {
         {"sticky, link of another user", 01777, 0, Nobody, false, false},
@@ -135,6 +136,8 @@ TEST(CliLinkSafety, AUsersOutputIsFollowedUnlessAnyoneCouldHavePlantedTheLink)
         {"sticky, link of the runner", 01777, 0, Nobody, true, true},
         {"sticky, link of the folder's owner", 01777, Nobody, Nobody, false, true},
         {"not sticky, link of another user", 0777, 0, Nobody, false, true},
+        {"sticky, a folder link of another user on the way", 01777, 0, Nobody, false, false, true},
+        {"sticky, a folder link of the runner on the way", 01777, 0, 0, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -153,18 +156,19 @@ TEST(CliLinkSafety, AUsersOutputIsFollowedUnlessAnyoneCouldHavePlantedTheLink)
         WriteBytes(dir / "a.txt", NafithaWord);
         ASSERT_EQ(::chmod((dir / "a.txt").c_str(), 0644), 0);
         const fs::path link = shared / "out.txt";
-        fs::create_symlink(victim, link);
+        fs::create_symlink(c.OnTheWay ? victim.parent_path() : victim, link);
         ASSERT_EQ(::lchown(link.c_str(), c.LinkOwner, NoGroup), 0);
+        const fs::path output = c.OnTheWay ? link / "victim" : link;
 
         CliIo io;
         io.AsNobody = c.RunAsNobody;
-        const CliRun run = RunCli({"-f", "1", "-o", link.string(), (dir / "a.txt").string()}, io);
+        const CliRun run = RunCli({"-f", "1", "-o", output.string(), (dir / "a.txt").string()}, io);
         if (c.Followed) {
             EXPECT_EQ(run.ExitCode, 0) << run.Err;
             EXPECT_EQ(ReadBytes(victim), WindowsWord);
         } else {
             EXPECT_EQ(run.ExitCode, 1);
-            EXPECT_EQ(run.Err, "zelmora-convert: " + link.string() + ": cannot create: refused: a symbolic link in a "
+            EXPECT_EQ(run.Err, "zelmora-convert: " + output.string() + ": cannot create: refused: a symbolic link in a "
                                "folder anyone may write to (sticky, like /tmp), owned neither by you nor by the "
                                "folder's owner\n");
             EXPECT_EQ(ReadBytes(victim), Victim);

@@ -32,9 +32,9 @@ std::optional<CopyPlace> CopyPlaces::Find(const WalkedInput& Input, FileError& E
     if (options_.Mode == OutputMode::Beside) {
         if (Input.Root) {
             // Next to a file found in a walked folder: that folder, reached
-            // the way the file was.
-            const int folder = chain_.Open(Input.Root, FolderPart(Input.Relative), Input.FollowLinks, false, Error,
-                                           where);
+            // from the named one without a link (-R reads through links, but
+            // writes no copy into a folder a link leads to).
+            const int folder = chain_.Open(Input.Root, FolderPart(Input.Relative), false, false, Error, where);
             if (folder < 0) {
                 Shown = (std::filesystem::path(Input.Path).parent_path()).string();
                 return std::nullopt;

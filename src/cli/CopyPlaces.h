@@ -18,8 +18,9 @@ struct CopyPlace {
 
 // The folders the copies of --beside and -d go into, reached by descriptor:
 // under -d each folder of a walked tree is mirrored (made where missing) one
-// level at a time from the output folder, and a symbolic link on the way is
-// refused, never followed.
+// level at a time from the output folder; under --beside a walked file's
+// copy goes into its folder as reached from the named one. Either way a
+// symbolic link on the way is refused, never followed.
 class CopyPlaces {
 public:
     explicit CopyPlaces(const CliOptions& Options) : options_(Options) {}

@@ -75,6 +75,8 @@ TEST(CliLinkSafety, ALinkWhereACopyGoesIsRefusedAndItsTargetUnchanged)
         {"-r --beside", "tree/sub/w_b.txt", false, {"-r", "--beside", "tree"}, fileLink.c_str()},
         {"-r -d, a file", "out/sub/b.txt", false, {"-r", "-d", "out", "tree"}, fileLink.c_str()},
         {"-r -d, a folder", "out/sub", true, {"-r", "-d", "out", "tree"}, folderLink.c_str()},
+        {"-R --beside, a folder a link leads to", "tree/sub/linked", true, {"-R", "--beside", "tree"},
+         folderLink.c_str()},
     };
     std::vector<bool> asNobody = {false};
     if (CanRunAsNobody())

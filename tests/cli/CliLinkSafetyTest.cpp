@@ -180,11 +180,12 @@ TEST(CliLinkSafety, AUsersOutputIsFollowedUnlessAnyoneCouldHavePlantedTheLink)
 }
 
 // A new copy is as private as its input (its permission bits under the
-// umask, as cp gives them); a join gets only the bits all its files share.
+// umask, as cp gives them, never set-user-id); a join gets only the bits all
+// its files share.
 TEST(CliLinkSafety, ANewCopyTakesItsInputsPermissionBitsUnderTheUmask)
 {
     for (const int umask : {022, 077}) {
-        for (const unsigned mode : {0600u, 0640u, 0755u}) {
+        for (const unsigned mode : {0600u, 0640u, 0755u, 06755u}) {   // never set-user-id or set-group-id
             for (const char* option : {"--beside", "-d", "-o"}) {
                 SCOPED_TRACE(std::string(option) + " mode " + std::to_string(mode) + " umask " + std::to_string(umask));
                 TempDir dir;
@@ -207,7 +208,7 @@ TEST(CliLinkSafety, ANewCopyTakesItsInputsPermissionBitsUnderTheUmask)
                 const CliRun run = RunCli(args, io);
                 EXPECT_EQ(run.ExitCode, 0) << run.Err;
                 EXPECT_EQ(ReadBytes(copy), WindowsWord);
-                EXPECT_EQ(ModeOf(copy), mode & ~static_cast<unsigned>(umask));
+                EXPECT_EQ(ModeOf(copy), mode & 0777 & ~static_cast<unsigned>(umask));
             }
         }
     }

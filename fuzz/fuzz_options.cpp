@@ -48,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     Check(static_cast<std::size_t>(options.From) < zelmora::SourcePageCount);
     Check(!options.Inputs.empty());
+    Check(!options.FollowLinks || options.Recursive);      // -R walks as -r does
+    Check(!options.NullTerminated || options.Detect);      // -z ends --detect records only
     switch (options.Mode) {
     case OutputMode::Stream:
         Check(options.OutputDir.empty() && options.Output != StandardStreamName);

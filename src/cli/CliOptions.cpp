@@ -32,12 +32,20 @@ Examples:
   zelmora-convert -f IBM --beside *.txt     (w_a.txt next to a.txt, ...)
   zelmora-convert -f APTEC -d converted/ archive/*.dbf
   zelmora-convert --detect archive/*.txt
+  zelmora-convert --detect -r -z archive/ | sort -z
   zelmora-convert -f auto -r -d converted/ archive/
   zelmora-convert --list
 
 A file output is all or nothing: it takes its place only when every input was
 read whole, and a failure or Ctrl+C leaves an old file as it was. An output
 that is the same file as an input is refused.
+
+The copies --beside and -d make, and the folders -r mirrors, are never written
+through a symbolic link: a link there is refused. -o FILE follows a link,
+unless it sits in a sticky folder anyone may write to (/tmp) and is owned
+neither by you nor by the folder's owner. A new copy takes its file's
+permission bits under the umask, as cp does. -r skips the links inside a
+folder, as grep -r does; -R follows them all, as grep -R does.
 
 Exit status: 0 all converted, 1 a file could not be converted (the others
 were), 2 usage error.)";
@@ -81,6 +89,8 @@ struct Arguments {
     bool List = false;
     bool Detect = false;
     bool Recursive = false;
+    bool FollowLinks = false;
+    bool Null = false;
     std::vector<std::string> Files;
 };
 
@@ -91,7 +101,11 @@ std::optional<std::string> Check(const Arguments& args, CliOptions& options)
     options.List = args.List;
     if (args.List)
         return std::nullopt;
-    options.Recursive = args.Recursive;
+    options.Recursive = args.Recursive || args.FollowLinks;
+    options.FollowLinks = args.FollowLinks;
+    if (args.Null && !args.Detect)
+        return "-z/--null ends each --detect record with NUL; it goes with --detect only";
+    options.NullTerminated = args.Null;
 
     if (args.Detect) {
         if (!args.From.empty() || args.Output || args.Beside || args.OutputDir)
@@ -176,7 +190,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
         ->type_name("DIR");
     app.add_flag("--list", args.List, "list the code pages with their indices");
     app.add_flag("--detect", args.Detect, "print each file's code page, confidence and name; convert nothing");
-    app.add_flag("-r,--recursive", args.Recursive, "walk folders among the inputs (-d mirrors the tree)");
+    app.add_flag("-r,--recursive", args.Recursive, "walk folders among the inputs, skipping links inside them");
+    app.add_flag("-R,--dereference-recursive", args.FollowLinks, "as -r, following every symbolic link");
+    app.add_flag("-z,--null", args.Null, "--detect: end each record with NUL, the name as it is");
     app.add_option("FILE", args.Files, "input files; none or - reads standard input")->type_name("");
 
     try {

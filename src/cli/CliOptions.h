@@ -32,6 +32,8 @@ struct CliOptions {
     bool AutoFrom = false;             // -f auto: each input from its detected page
     bool Detect = false;               // --detect: name each input's page, convert nothing
     bool Recursive = false;            // -r: folders among the inputs are walked
+    bool FollowLinks = false;          // -R: and every symbolic link inside them is followed
+    bool NullTerminated = false;       // -z: each --detect record ends with NUL, the name as it is
     OutputEncoding To = OutputEncoding::Cp1256;
     OutputMode Mode = OutputMode::Stream;
     std::string Output;                // -o; empty for standard output

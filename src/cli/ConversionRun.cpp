@@ -1,6 +1,8 @@
 #include "ConversionRun.h"
 
 #include "AlignedBuffer.h"
+#include "ClosedStreams.h"
+#include "CopyPlaces.h"
 #include "DetectCodePage.h"
 #include "InputWalk.h"
 #include "ProgressBar.h"
@@ -20,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelmora::cli {
@@ -54,6 +58,7 @@ struct Input {
     std::string Relative;   // its place under the output folder
     bool IsStandardInput = false;
     std::optional<IdentityKey> Key;
+    WalkedInput Walked;
 
     std::string Shown() const { return IsStandardInput ? StandardInputName : Name; }
 };
@@ -68,7 +73,7 @@ private:
 
     int RunStream();
     int RunEach();
-    FileHandle OpenInput(const Input& input, FileError& error) const;
+    FileHandle OpenInput(const Input& input, FileError& error);
     // Reads the input to its end, converting and writing each block.
     Pumped Pump(const Input& input, const FileHandle& in, const FileHandle& out, FileError& error,
                 std::uint64_t& written);
@@ -77,6 +82,11 @@ private:
     std::string TargetOf(const Input& input) const;
     const Input* InputWithKey(const std::optional<IdentityKey>& key) const;
     std::uint64_t KnownInputBytes() const;
+    // The permission bits a new file takes from its input, as cp gives them.
+    static unsigned NewModeFrom(const FileHandle& in);
+    // A new file joining the inputs gets only the permission bits all the
+    // files among them share: a secret joined with others stays a secret.
+    unsigned JoinedMode() const;
 
     const CliOptions& options_;
     StandardStreams streams_;
@@ -84,6 +94,9 @@ private:
     std::map<IdentityKey, std::size_t> inputByKey_;
     Transcoder transcoder_;
     std::optional<Transcoder> detected_;
+    FolderChain inputFolders_;
+    std::string closedWhy_;   // the reason an input names a closed standard stream
+    CopyPlaces places_;
     std::vector<std::uint8_t> sample_;
     AlignedBuffer block_;
     std::unique_ptr<ProgressBar> bar_;
@@ -91,17 +104,16 @@ private:
 };
 
 ConversionRun::ConversionRun(const CliOptions& options, const StandardStreams& streams)
-    : options_(options), streams_(streams), transcoder_(options.From, options.To),
-      block_(BlockSize), bar_(std::make_unique<ProgressBar>()),
-      reporter_(streams.Err)
+    : options_(options), streams_(streams), transcoder_(options.From, options.To), places_(options),
+      block_(BlockSize), bar_(std::make_unique<ProgressBar>()), reporter_(streams.Err)
 {
-    for (const WalkedInput& walked : WalkInputs(options.Inputs, options.Recursive, reporter_)) {
-        const std::string& name = walked.Path;
+    for (WalkedInput& walked : WalkInputs(options.Inputs, {options.Recursive, options.FollowLinks}, reporter_)) {
         Input input;
-        input.Name = name;
+        input.Name = walked.Path;
         input.Relative = walked.Relative;
-        input.IsStandardInput = name == StandardStreamName;
-        input.Key = RegularKey(input.IsStandardInput ? IdentifyFile(streams.In) : IdentifyFile(name));
+        input.IsStandardInput = !walked.Root && walked.Path == StandardStreamName;
+        input.Key = RegularKey(input.IsStandardInput ? IdentifyFile(streams.In) : walked.Identity);
+        input.Walked = std::move(walked);
         if (input.Key)
             inputByKey_.emplace(*input.Key, inputs_.size());
         inputs_.push_back(std::move(input));
@@ -117,6 +129,11 @@ int ConversionRun::Run()
                                                     ? "not a folder (-d/--output-dir needs one)"
                                                     : "no such folder (-d/--output-dir needs an existing one)");
             return ExitUsage;
+        }
+        FileError error;
+        if (!places_.OpenOutputFolder(error)) {
+            reporter_.Error(options_.OutputDir, "cannot open the folder: " + error.Message());
+            return ExitFailed;
         }
     }
 
@@ -171,7 +188,11 @@ int ConversionRun::RunStream()
             return ExitFailed;
         }
     } else {
-        file = OutputFile::Create(options_.Output, &error);
+        if (const std::optional<std::string> closed = ClosedStreamBehind(options_.Output, streams_)) {
+            reporter_.Error(outName, "cannot write: " + *closed);
+            return ExitFailed;
+        }
+        file = OutputFile::Create(options_.Output, &error, DestKind::AnyWritable, JoinedMode());
         if (!file.IsOpen()) {
             reporter_.Error(outName, "cannot create: " + error.Message());
             return ExitFailed;
@@ -246,7 +267,19 @@ int ConversionRun::RunEach()
             }
         }
         const std::string target = TargetOf(input);
-        const std::optional<IdentityKey> targetKey = RegularKey(IdentifyFile(target));
+        std::string shown;
+        const std::optional<CopyPlace> place = places_.Find(input.Walked, error, shown);
+        if (!place) {
+            reporter_.Error(shown, "cannot create: " + error.Message());
+            continue;
+        }
+        const auto identifyTarget = [&place]() -> std::optional<IdentityKey> {
+            struct stat st {};
+            if (::fstatat(place->Folder, place->Leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+                return std::nullopt;
+            return IdentityKey{st.st_dev, st.st_ino};
+        };
+        const std::optional<IdentityKey> targetKey = identifyTarget();
         if (const Input* same = InputWithKey(targetKey)) {
             reporter_.Error(input.Shown(), "refused: the output " + target + " is the same file as "
                                                + (same == &input ? "the input" : "the input " + same->Name)
@@ -259,14 +292,9 @@ int ConversionRun::RunEach()
             continue;
         }
 
-        if (options_.Recursive && options_.Mode == OutputMode::Directory) {
-            // The walked tree is mirrored under the output folder.
-            std::error_code ec;
-            std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
-        }
         // Each copy is a file: a FIFO or device in its place is refused, not
-        // waited on.
-        OutputFile file = OutputFile::Create(target, &error, DestKind::RegularOnly);
+        // waited on, and a symbolic link there is never written through.
+        OutputFile file = OutputFile::CreateIn(place->Folder, place->Leaf, &error, NewModeFrom(in));
         if (!file.IsOpen()) {
             reporter_.Error(target, "cannot create: " + error.Message());
             continue;
@@ -285,22 +313,30 @@ int ConversionRun::RunEach()
             reporter_.Error(target, "cannot write: " + error.Message());
             continue;
         }
-        if (const std::optional<IdentityKey> copyKey = RegularKey(IdentifyFile(target)))
+        if (const std::optional<IdentityKey> copyKey = identifyTarget())
             copies.emplace(*copyKey, input.Name);
     }
     return reporter_.ErrorCount() == 0 ? ExitOk : ExitFailed;
 }
 
-FileHandle ConversionRun::OpenInput(const Input& input, FileError& error) const
+FileHandle ConversionRun::OpenInput(const Input& input, FileError& error)
 {
     error = {};
     // Other conversions of the same file may read it at once; writers are
     // kept out. A copy per file is made of regular files only: a FIFO there
     // is refused, not waited on.
-    if (!input.IsStandardInput)
-        return OpenForReading(input.Name, &error,
-                              options_.Mode == OutputMode::Stream ? OpenKind::AnyReadable : OpenKind::RegularOnly,
-                              ReadSharing::DenyWrite);
+    if (!input.IsStandardInput) {
+        const bool named = !input.Walked.Root;
+        if (const std::optional<std::string> closed = named ? ClosedStreamBehind(input.Name, streams_) : std::nullopt) {
+            closedWhy_ = *closed;
+            error.Errno = EBADF;
+            error.Why = closedWhy_.c_str();
+            return {};
+        }
+        return OpenWalkedInput(input.Walked, inputFolders_, error,
+                               options_.Mode == OutputMode::Stream ? OpenKind::AnyReadable : OpenKind::RegularOnly,
+                               ReadSharing::DenyWrite);
+    }
     if (streams_.WasClosed[0]) {
         error.Errno = EBADF;
         return {};
@@ -399,15 +435,28 @@ const Input* ConversionRun::InputWithKey(const std::optional<IdentityKey>& key) 
 std::uint64_t ConversionRun::KnownInputBytes() const
 {
     std::uint64_t total = 0;
-    for (const Input& input : inputs_) {
-        std::error_code ec;
-        if (!input.IsStandardInput && std::filesystem::is_regular_file(input.Name, ec)) {
-            const std::uintmax_t size = std::filesystem::file_size(input.Name, ec);
-            if (!ec)
-                total += size;
-        }
-    }
+    for (const Input& input : inputs_)
+        total += input.IsStandardInput ? 0 : input.Walked.Size;
     return total;
+}
+
+unsigned ConversionRun::JoinedMode() const
+{
+    unsigned mode = 0777;
+    bool anyFile = false;
+    for (const Input& input : inputs_) {
+        if (input.IsStandardInput || !input.Key)
+            continue;
+        mode &= input.Walked.Mode;
+        anyFile = true;
+    }
+    return anyFile ? mode : 0666;
+}
+
+unsigned ConversionRun::NewModeFrom(const FileHandle& in)
+{
+    struct stat st {};
+    return ::fstat(in.Fd(), &st) == 0 ? (st.st_mode & 0777) : 0666;
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "DetectRun.h"
 
+#include "ClosedStreams.h"
 #include "DetectCodePage.h"
 #include "InputWalk.h"
 #include "Reporter.h"
+#include "TerminalText.h"
 #include "uFileRourtin.h"
 
 #include <cerrno>
@@ -31,17 +33,25 @@ bool Flush(const FileHandle& out, std::string& lines, Reporter& reporter)
 int RunDetect(const CliOptions& Options, const StandardStreams& Streams)
 {
     Reporter reporter(Streams.Err);
-    const std::vector<WalkedInput> inputs = WalkInputs(Options.Inputs, Options.Recursive, reporter);
+    const std::vector<WalkedInput> inputs
+        = WalkInputs(Options.Inputs, {Options.Recursive, Options.FollowLinks}, reporter);
+    FolderChain folders;
     std::vector<std::uint8_t> sample(DetectSampleSize);
     std::string lines;
     const FileHandle out(Streams.WasClosed[1] ? -1 : ::dup(Streams.Out));
     for (const WalkedInput& input : inputs) {
-        const bool standardInput = input.Path == StandardStreamName;
+        const bool standardInput = !input.Root && input.Path == StandardStreamName;
         FileError error;
         FileHandle in;
-        if (!standardInput)
-            in = OpenForReading(input.Path, &error, OpenKind::AnyReadable);
-        else if (!Streams.WasClosed[0])
+        if (!standardInput) {
+            const std::optional<std::string> closed
+                = input.Root ? std::nullopt : ClosedStreamBehind(input.Path, Streams);
+            if (closed) {
+                reporter.Error(input.Path, "cannot open: " + *closed);
+                continue;
+            }
+            in = OpenWalkedInput(input, folders, error, OpenKind::AnyReadable, ReadSharing::DenyAll);
+        } else if (!Streams.WasClosed[0])
             in = FileHandle(::dup(Streams.In));
         if (!in.IsOpen()) {
             if (!error)
@@ -57,7 +67,14 @@ int RunDetect(const CliOptions& Options, const StandardStreams& Streams)
         const Detection found = DetectCodePage({sample.data(), static_cast<std::size_t>(n)});
         char confidence[16];
         std::snprintf(confidence, sizeof confidence, "%.2f", found.Confidence);
-        lines.append(NameOf(found.Best)).append("\t").append(confidence).append("\t").append(input.Path).append("\n");
+        // A name could hold a newline or tab and forge a record, or a terminal
+        // escape: it is written escaped as on standard error, or, with -z,
+        // as it is in a record that ends with NUL.
+        lines.append(NameOf(found.Best)).append("\t").append(confidence).append("\t");
+        if (Options.NullTerminated)
+            lines.append(input.Path).push_back('\0');
+        else
+            lines.append(Escaped(input.Path)).push_back('\n');
         if (lines.size() > 64 * 1024 && !Flush(out, lines, reporter))
             return ExitFailed;
     }

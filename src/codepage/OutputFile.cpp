@@ -1,6 +1,7 @@
 #include "uFileRourtin.h"
 
 #include "FileFaultSeam.h"
+#include "OutputSafety.h"
 #include "PendingTempFiles.h"
 
 #include <cerrno>
@@ -24,7 +25,10 @@ namespace {
 
 constexpr const char* DanglingLinkWhy = "not writing through a dangling symbolic link";
 constexpr const char* DescriptorNotWritableWhy = "the descriptor is not open for writing";
-constexpr const char* HiddenPrefix = ".zelmora-";
+constexpr const char* LinkRefusedWhy
+    = "refused: it is a symbolic link, and a name this program makes is never written through one";
+constexpr const char* NoProcWhy = "cannot write safely into a folder without /proc mounted";
+using detail::HiddenPrefix;
 
 void SetError(FileError* error, int err, const char* why = nullptr)
 {
@@ -180,7 +184,8 @@ OutputFile::~OutputFile()
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : handle_(std::move(other.handle_)), dest_(std::move(other.dest_)), temp_(std::exchange(other.temp_, {})),
+    : handle_(std::move(other.handle_)), folder_(std::move(other.folder_)), dest_(std::move(other.dest_)),
+      temp_(std::exchange(other.temp_, {})),
       pendingSlot_(std::exchange(other.pendingSlot_, -1)), direct_(std::exchange(other.direct_, false))
 {
 }
@@ -190,6 +195,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
     if (this != &other) {
         Discard();
         handle_ = std::move(other.handle_);
+        folder_ = std::move(other.folder_);
         dest_ = std::move(other.dest_);
         temp_ = std::exchange(other.temp_, {});
         pendingSlot_ = std::exchange(other.pendingSlot_, -1);
@@ -198,7 +204,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
     return *this;
 }
 
-OutputFile OutputFile::Create(const std::string& Dest, FileError* Error, DestKind Kind)
+OutputFile OutputFile::Create(const std::string& Dest, FileError* Error, DestKind Kind, unsigned NewMode)
 {
     const FileFaults& faults = detail::CurrentFileFaults();
     if (faults.CreateErrno) {
@@ -209,6 +215,9 @@ OutputFile OutputFile::Create(const std::string& Dest, FileError* Error, DestKin
         SetError(Error, ENOENT);
         return {};
     }
+
+    if (!detail::LinkMayBeFollowed(Dest, Error))
+        return {};
 
     OutputFile out;
     if (const std::optional<DescriptorName> descriptor = DescriptorBehind(Dest)) {
@@ -277,33 +286,100 @@ OutputFile OutputFile::Create(const std::string& Dest, FileError* Error, DestKin
         }
         out.dest_ = real;
     }
+    if (!out.OpenNew(exists ? &st : nullptr, NewMode, Error))
+        return {};
+    return out;
+}
+
+OutputFile OutputFile::CreateIn(int Folder, const std::string& Leaf, FileError* Error, unsigned NewMode)
+{
+    const FileFaults& faults = detail::CurrentFileFaults();
+    if (faults.CreateErrno) {
+        SetError(Error, faults.CreateErrno);
+        return {};
+    }
+    if (Leaf.empty() || Leaf.find('/') != std::string::npos) {
+        SetError(Error, EINVAL);
+        return {};
+    }
+    // The folder is reached through its descriptor: its path may be longer
+    // than any the system takes, and no link on the way is ever followed.
+    if (::access("/proc/self/fd", X_OK) != 0) {
+        SetError(Error, ENOENT, NoProcWhy);
+        return {};
+    }
+    struct stat st {};
+    const bool exists = ::fstatat(Folder, Leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT) {
+        SetError(Error, errno);
+        return {};
+    }
+    if (exists && S_ISLNK(st.st_mode)) {
+        SetError(Error, ELOOP, LinkRefusedWhy);
+        return {};
+    }
+    if (exists && S_ISDIR(st.st_mode)) {
+        SetError(Error, EISDIR);
+        return {};
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        SetError(Error, ENODEV);
+        return {};
+    }
+    if (exists && ::faccessat(Folder, Leaf.c_str(), W_OK, AT_EACCESS) != 0) {
+        SetError(Error, errno);
+        return {};
+    }
+    OutputFile out;
+    out.folder_ = FileHandle(::fcntl(Folder, F_DUPFD_CLOEXEC, 3));
+    if (!out.folder_.IsOpen()) {
+        SetError(Error, errno);
+        return {};
+    }
+    // Every step from here goes through the folder's descriptor. The name is
+    // only ever replaced (rename), never opened, so a link planted there
+    // later is replaced as a link, not written through.
+    out.dest_ = "/proc/self/fd/" + std::to_string(out.folder_.Fd()) + "/" + Leaf;
+    if (!out.OpenNew(exists ? &st : nullptr, NewMode, Error))
+        return {};
+    return out;
+}
+
+bool OutputFile::OpenNew(const struct stat* Old, unsigned NewMode, FileError* Error)
+{
+    const FileFaults& faults = detail::CurrentFileFaults();
+    OutputFile& out = *this;
     const std::filesystem::path folder = FolderOf(out.dest_);
 
     if (!faults.NoUnnamedFiles && ::access("/proc/self/fd", X_OK) == 0) {
         out.handle_ = FileHandle(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
         if (!out.handle_.IsOpen() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             SetError(Error, errno);
-            return {};
+            return false;
         }
     }
     if (!out.handle_.IsOpen()) {
         // No unnamed files here: a short hidden name, whatever the length of
-        // the destination's own.
+        // the destination's own, there only while the file is written. A run
+        // killed outright leaves it behind: such leftovers of ours that are a
+        // day old go first.
+        detail::RemoveStaleTemporaryFiles(folder.string());
         std::string pattern = (folder / (std::string(HiddenPrefix) + "XXXXXX")).string();
         out.handle_ = FileHandle(::mkostemp(pattern.data(), O_CLOEXEC));
         if (!out.handle_.IsOpen()) {
             SetError(Error, errno);
-            return {};
+            return false;
         }
         out.temp_ = pattern;
         out.pendingSlot_ = detail::RememberPendingTemp(pattern);
     }
 
-    if (exists)
-        KeepOwner(out.handle_.Fd(), st);
-    // Only the permission bits: a copy never becomes set-user-id.
-    ::fchmod(out.handle_.Fd(), exists ? (st.st_mode & 0777) : (0666 & ~CurrentUmask()));
-    return out;
+    if (Old)
+        KeepOwner(out.handle_.Fd(), *Old);
+    // Only the permission bits: a copy never becomes set-user-id. A new file
+    // takes NewMode under the umask, as cp gives a copy its original's.
+    ::fchmod(out.handle_.Fd(), Old ? (Old->st_mode & 0777) : (NewMode & 0777 & ~CurrentUmask()));
+    return true;
 }
 
 bool OutputFile::LinkIntoPlace(FileError* Error)
@@ -408,6 +484,15 @@ void OutputFile::Discard()
         temp_.clear();
     }
     detail::ForgetPendingTemp(std::exchange(pendingSlot_, -1));
+    folder_.Close();
+}
+
+std::optional<int> OwnDescriptorOf(const std::string& Name)
+{
+    const std::optional<DescriptorName> descriptor = DescriptorBehind(Name);
+    if (!descriptor || descriptor->Process != static_cast<long>(::getpid()))
+        return std::nullopt;
+    return descriptor->Fd;
 }
 
 } // namespace zelmora

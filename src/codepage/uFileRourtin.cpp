@@ -3,6 +3,7 @@
 #include "AlignedBuffer.h"
 #include "ByteConverter.h"
 #include "FileFaultSeam.h"
+#include "OutputSafety.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -164,13 +165,21 @@ std::optional<FileIdentity> IdentifyFile(int Fd)
 
 FileHandle OpenForReading(const std::string& Name, FileError* Error, OpenKind Kind, ReadSharing Sharing)
 {
+    return OpenForReadingAt(AT_FDCWD, Name, true, Error, Kind, Sharing);
+}
+
+FileHandle OpenForReadingAt(int Folder, const std::string& Name, bool FollowLink, FileError* Error, OpenKind Kind,
+                            ReadSharing Sharing)
+{
     // Non-blocking open so a FIFO without a writer never hangs us. A FIFO that
     // is wanted (command-line input) is opened the usual way instead, which
     // waits for its writer: read without one, it would look empty.
     struct stat named {};
-    const bool waitForWriter = Kind == OpenKind::AnyReadable && ::stat(Name.c_str(), &named) == 0
+    const bool waitForWriter = Kind == OpenKind::AnyReadable
+                               && ::fstatat(Folder, Name.c_str(), &named, FollowLink ? 0 : AT_SYMLINK_NOFOLLOW) == 0
                                && S_ISFIFO(named.st_mode);
-    FileHandle file(::open(Name.c_str(), O_RDONLY | O_CLOEXEC | (waitForWriter ? 0 : O_NONBLOCK)));
+    FileHandle file(::openat(Folder, Name.c_str(),
+                             O_RDONLY | O_CLOEXEC | (waitForWriter ? 0 : O_NONBLOCK) | (FollowLink ? 0 : O_NOFOLLOW)));
     if (!file.IsOpen()) {
         SetError(Error, errno);
         return {};
@@ -329,6 +338,7 @@ void SetFileFaultsForTesting(const FileFaults& Faults)
     g_faults = Faults;
     g_bytesWritten = 0;
     g_bytesRead = 0;
+    detail::ForgetCleanedFolders();
 }
 
 } // namespace zelmora

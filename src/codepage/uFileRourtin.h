@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+struct stat;
+
 namespace zelmora {
 
 // The piece in which files are read, converted and written.
@@ -82,6 +84,11 @@ enum class ReadSharing {
 FileHandle OpenForReading(const std::string& Name, FileError* Error = nullptr,
                           OpenKind Kind = OpenKind::RegularOnly, ReadSharing Sharing = ReadSharing::DenyAll);
 
+// The same for Name in the folder open as Folder (or AT_FDCWD); a symbolic
+// link as Name is refused (ELOOP) unless FollowLink.
+FileHandle OpenForReadingAt(int Folder, const std::string& Name, bool FollowLink, FileError* Error = nullptr,
+                            OpenKind Kind = OpenKind::RegularOnly, ReadSharing Sharing = ReadSharing::DenyAll);
+
 // Creates Name for writing, replacing any file of that name, with sharing denied.
 FileHandle CreateFile(const std::string& Name, FileError* Error = nullptr);
 
@@ -111,13 +118,17 @@ enum class DestKind {
 // the program dies, even by SIGKILL; where the filesystem cannot do that it
 // gets a short hidden name in the destination's folder, removed on Discard
 // and, once RemoveTemporaryFilesOnSignals was called, on SIGINT, SIGTERM and
-// SIGHUP. Commit flushes the file to disk first when it replaces one.
+// SIGHUP; one left by SIGKILL is removed by a later output into that folder
+// once it is a day old. Commit flushes the file to disk first when it
+// replaces one.
 //
 // An existing file keeps its permission bits (never the set-user-id,
 // set-group-id or sticky bits) and, where the running user may, its owner and
-// group. A symbolic link is followed, so the file it names is replaced and the
-// link stays; a dangling link or a loop is refused. An existing file that may
-// not be written is refused, not replaced. A descriptor's name
+// group; a new one gets NewMode under the umask. A symbolic link is followed,
+// so the file it names is replaced and the link stays; a dangling link or a
+// loop is refused, and so is a link in a sticky folder anyone may write to
+// that neither the running user nor the folder's owner owns. An existing
+// file that may not be written is refused, not replaced. A descriptor's name
 // (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is written through that
 // descriptor, appending when it appends, and never replaced.
 class OutputFile {
@@ -130,7 +141,14 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     static OutputFile Create(const std::string& Dest, FileError* Error = nullptr,
-                             DestKind Kind = DestKind::AnyWritable);
+                             DestKind Kind = DestKind::AnyWritable, unsigned NewMode = 0666);
+    // A name the program makes itself (a copy's): Leaf in the folder open as
+    // Folder (an O_PATH descriptor will do), reached only through that
+    // descriptor. Leaf is never written through a symbolic link: a link there
+    // is refused (ELOOP) and nothing is written. A device or FIFO there is
+    // refused too (ENODEV). Needs /proc.
+    static OutputFile CreateIn(int Folder, const std::string& Leaf, FileError* Error = nullptr,
+                               unsigned NewMode = 0666);
 
     bool IsOpen() const { return handle_.IsOpen(); }
     const FileHandle& Handle() const { return handle_; }
@@ -141,14 +159,21 @@ public:
     void Discard();
 
 private:
+    // Opens the new file in dest_'s folder; Old is the file it replaces.
+    bool OpenNew(const struct stat* Old, unsigned NewMode, FileError* Error);
     bool LinkIntoPlace(FileError* Error);
 
     FileHandle handle_;
+    FileHandle folder_;   // dest_'s folder, when dest_ reaches it through /proc/self/fd
     std::string dest_;   // the file to replace or create (symbolic links resolved)
     std::string temp_;   // the hidden name, when the file has one
     int pendingSlot_ = -1;
     bool direct_ = false;
 };
+
+// The number of this process's descriptor that Name stands for (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N, or a link to one of them), if it is one.
+std::optional<int> OwnDescriptorOf(const std::string& Name);
 
 // Removes the hidden names of uncommitted outputs when the program is stopped
 // by SIGINT, SIGTERM or SIGHUP, then dies of that signal as it would have. A

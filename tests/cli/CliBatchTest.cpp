@@ -59,7 +59,7 @@ TEST(CliBatch, FailuresAreReportedAndTheOtherFilesStillConverted)
     WriteBytes(dir / "blocked.txt", NafithaWord);
     WriteBytes(dir / "full.txt", NafithaWord);
     fs::create_directory(dir / "out" / "blocked.txt");              // a folder where the copy should go
-    fs::create_symlink("/dev/full", dir / "out" / "full.txt");      // a device where the copy should go
+    fs::create_symlink("/dev/full", dir / "out" / "full.txt");      // a link to a device where the copy should go
     const auto missing = (dir / "missing.txt").string();
 
     const CliRun run = RunCli({"-f", "NAFITHA", "-d", (dir / "out").string(), (dir / "good1.txt").string(), missing,
@@ -73,7 +73,8 @@ TEST(CliBatch, FailuresAreReportedAndTheOtherFilesStillConverted)
     const std::string expected = "zelmora-convert: " + missing + ": cannot open: no such file or folder\n"
                                  "zelmora-convert: " + (dir / "folder").string() + ": cannot open: is a folder\n"
                                  "zelmora-convert: " + out + "/blocked.txt: cannot create: is a folder\n"
-                                 "zelmora-convert: " + out + "/full.txt: cannot create: not a regular file\n";
+                                 "zelmora-convert: " + out + "/full.txt: cannot create: refused: it is a symbolic link, and a name "
+                                   "this program makes is never written through one\n";
     EXPECT_EQ(run.Err, expected);
     EXPECT_EQ(FilesIn(dir / "out"), (std::vector<std::string>{"blocked.txt", "full.txt", "good1.txt", "good2.txt"}))
         << "no temporary file is left behind";

@@ -67,7 +67,8 @@ TEST(CliErrors, UsageErrorsExitTwoWithOneLineAndWriteNothing)
 }
 
 // An output that is an input under any name is refused: the input keeps its
-// bytes and nothing at all is written.
+// bytes and nothing at all is written. (A copy's name that is a symbolic
+// link is refused as a link: see CliLinkSafety.)
 TEST(CliErrors, AnOutputThatIsAnInputIsRefused)
 {
     struct Case {
@@ -89,7 +90,6 @@ TEST(CliErrors, AnOutputThatIsAnInputIsRefused)
         {"-o onto standard input's file", nullptr, {"-f", "1", "-o", a}, true},
         {"-d the input's own folder", nullptr, {"-f", "1", "-d", folder, a}},
         {"--beside onto a hard link", "w_hard", {"-f", "1", "--beside", a}},
-        {"--beside onto a symbolic link", "w_soft", {"-f", "1", "--beside", a}},
         {"standard output appending to the input", nullptr, {"-f", "1", a}, false, true},
     };
     for (const Case& c : cases) {

@@ -53,6 +53,11 @@ std::string CliPath()
 #endif
 }
 
+bool CanRunAsNobody()
+{
+    return ::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) == 0;
+}
+
 std::string AsString(const std::vector<std::uint8_t>& bytes)
 {
     return {bytes.begin(), bytes.end()};
@@ -93,6 +98,8 @@ CliRun RunCli(const std::vector<std::string>& Args, const CliIo& Io)
     const std::string path = CliPath();
     std::vector<std::string> args = Args;
     args.insert(args.begin(), path);
+    if (Io.AsNobody)
+        args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -150,7 +157,12 @@ CliRun RunCli(const std::vector<std::string>& Args, const CliIo& Io)
             const rlimit limit{Io.FileSizeLimit, Io.FileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
-        ::dup2(childIn, 0);
+        if (Io.Umask >= 0)
+            ::umask(static_cast<mode_t>(Io.Umask));
+        if (Io.InClosed)
+            ::close(0);
+        else
+            ::dup2(childIn, 0);
         if (childOut >= 0)
             ::dup2(childOut, 1);
         else
@@ -159,7 +171,7 @@ CliRun RunCli(const std::vector<std::string>& Args, const CliIo& Io)
             ::close(2);
         else
             ::dup2(childErr, 2);
-        ::execv(path.c_str(), argv.data());
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     CloseFd(childIn);

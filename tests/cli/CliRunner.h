@@ -24,6 +24,9 @@ struct CliIo {
     std::string OutFile;
     bool ErrOnTerminal = false;          // standard error is a pseudo-terminal
     bool ErrClosed = false;              // no standard error at all
+    bool InClosed = false;               // no standard input at all
+    int Umask = -1;                      // the child's umask; -1 keeps the test's
+    bool AsNobody = false;               // run as nobody:nogroup through setpriv (the test must be root)
     std::uint64_t FileSizeLimit = 0;     // bytes, as ulimit -f sets it; 0 for none
 };
 
@@ -35,6 +38,9 @@ struct CliRun {
 
 // The binary: $ZELMORA_BIN_DIR/zelmora-convert, else the path it was built at.
 std::string CliPath();
+
+// True when the tests may run the converter as nobody (they run as root).
+bool CanRunAsNobody();
 
 CliRun RunCli(const std::vector<std::string>& Args, const CliIo& Io = {});
 

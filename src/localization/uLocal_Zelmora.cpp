@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
@@ -88,6 +89,13 @@ constexpr Entry Entries[] = {
     {507, u"MsgDetectedUnsure", u"The code page is not clear: perhaps %1 (confidence %2).| Pick the code page from the list.", u"صفحة الترميز غير واضحة: ربما %1 (الثقة %2).| اختر صفحة الترميز من القائمة."},
     {540, u"MsgReplaceFile", u"The file already exists", u"الملف موجود بالفعل"},
     {541, u"MsgReplaceQuestion", u"Do you want to replace it?", u"هل تريد استبداله؟"},
+    {10301, u"FindCaption", u"Find", u"بحث"},
+    {10302, u"FindWhat", u"Fi&nd what:", u"ا&بحث عن:"},
+    {10303, u"MatchCase", u"Match &case", u"مطابقة حالة الأ&حرف"},
+    {10304, u"Direction", u"Direction", u"الاتجاه"},
+    {10305, u"Up", u"&Up", u"لأ&على"},
+    {10306, u"Down", u"&Down", u"لأ&سفل"},
+    {10307, u"FindNextButton", u"&Find Next", u"بحث عن ال&تالي"},
 };
 static_assert(std::size(Entries) == LoadedStringsCount);
 
@@ -216,6 +224,8 @@ void TranslateForm(QWidget* form)
         } else if (auto* button = qobject_cast<QAbstractButton*>(component)) {
             button->setText(TranslatedText(button, button->text()));
             button->setAccessibleName(SpokenCaption(button->text()));
+        } else if (auto* group = qobject_cast<QGroupBox*>(component)) {
+            group->setTitle(TranslatedText(group, group->title()));
         }
     }
 }
@@ -239,6 +249,16 @@ void LocalizeForm(QWidget* form)
         TranslateForm(form);
 }
 
+void LocalizeDialog(QWidget* dialog)
+{
+    if (!dialog)
+        return;
+    QString direction;
+    GetLocalString(RightToLeftId, direction);
+    TranslateForm(dialog);
+    dialog->setLayoutDirection(direction == u"1" ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
 void LocalizeForms()
 {
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
@@ -247,6 +267,10 @@ void LocalizeForms()
             if (window->objectName() == QLatin1String(name))
                 LocalizeForm(window);
         }
+    }
+    for (QWidget* window : windows) {
+        if (window->objectName() == QLatin1String("dlgFind"))
+            LocalizeDialog(window);
     }
 }
 

@@ -29,7 +29,7 @@ extern std::array<TLocalStrings, LocalStringsCount> LocalStrings;
 extern std::uint8_t CurrentLanguage;
 
 // Number of slots the loaders write (0 .. LoadedStringsCount - 1).
-inline constexpr int LoadedStringsCount = 53;
+inline constexpr int LoadedStringsCount = 60;
 
 // Gives dest the text of id; leaves dest as it was when the table has no such id.
 void GetLocalString(std::int32_t id, QString& dest);
@@ -50,9 +50,14 @@ void TranslateForm(QWidget* form);
 // translates it. The window's menus take its reading direction too.
 void LocalizeForm(QWidget* form);
 
+// Translates a dialog laid out by Qt's layouts (the Find dialog) and sets its
+// reading direction from the table; its layouts mirror it.
+void LocalizeDialog(QWidget* dialog);
+
 // LocalizeForm on the main window, the go-to dialog and the About box, in that
-// order (the windows named "frmMain", "frmGoTo" and "frmAbout"); a window that
-// does not exist is skipped.
+// order (the windows named "frmMain", "frmGoTo" and "frmAbout"), then
+// LocalizeDialog on the Find dialog ("dlgFind"); a window that does not exist
+// is skipped.
 void LocalizeForms();
 
 } // namespace zelmora

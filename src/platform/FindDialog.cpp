@@ -1,5 +1,6 @@
 #include "FindDialog.h"
 
+#include "Tag.h"
 #include "WindowFrame.h"
 
 #include <QCheckBox>
@@ -29,8 +30,17 @@ FindDialog::FindDialog(QWidget* owner)
 
     auto* label = new QLabel(QStringLiteral("Fi&nd what:"), this);
     label->setBuddy(findWhat_);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     auto* direction = new QGroupBox(QStringLiteral("Direction"), this);
+    // The ids of their texts in the interface's string table.
+    SetTag(this, 10301);
+    SetTag(label, 10302);
+    SetTag(matchCase_, 10303);
+    SetTag(direction, 10304);
+    SetTag(up_, 10305);
+    SetTag(down_, 10306);
+    SetTag(findNext_, 10307);
+    SetTag(cancel, 10104);
     auto* directionLayout = new QHBoxLayout(direction);
     directionLayout->addWidget(up_);
     directionLayout->addWidget(down_);

@@ -5,6 +5,7 @@
 #include "Anchors.h"
 #include "fAbout.h"
 #include "fGoto.h"
+#include "FindDialog.h"
 #include "MsgFlags.h"
 #include "Tag.h"
 #include "uLocal_Zelmora.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <vector>
 
 namespace zelmora {
@@ -170,6 +172,40 @@ TEST_F(LanguageTest, AnArabicMessageKeepsAFileNameInItsOwnOrder)
     QString quoted = gone;
     quoted.replace(u'&', QStringLiteral("&&"));
     EXPECT_TRUE(m.Detail.contains(QChar(0x2066) + quoted + QChar(0x2069))) << m.Detail.toStdString();
+}
+
+} // namespace
+} // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+using namespace zelmora::testing;
+
+class FindDialogLanguageTest : public DocumentWindowTest {};
+
+// The Find dialog speaks the interface's language and reads in its direction;
+// its layouts mirror it.
+TEST_F(FindDialogLanguageTest, FollowsTheInterfaceLanguage)
+{
+    struct Case {
+        QAction* Item;
+        QString Title;
+        QString FindNext;
+        Qt::LayoutDirection Direction;
+    } const cases[] = {
+        {w.mnuArabic, QStringLiteral("بحث"), QStringLiteral("بحث عن ال&تالي"), Qt::RightToLeft},
+        {w.mnuEnglish, QStringLiteral("Find"), QStringLiteral("&Find Next"), Qt::LeftToRight},
+    };
+    for (const Case& c : cases) {
+        c.Item->trigger();
+        EXPECT_EQ(w.dlgFind->windowTitle(), c.Title);
+        EXPECT_EQ(w.dlgFind->layoutDirection(), c.Direction);
+        const auto buttons = w.dlgFind->findChildren<QPushButton*>();
+        const bool found = std::any_of(buttons.begin(), buttons.end(),
+                                       [&](const QPushButton* b) { return b->text() == c.FindNext; });
+        EXPECT_TRUE(found) << c.Title.toStdString();
+    }
 }
 
 } // namespace

@@ -32,6 +32,7 @@ struct CliOptions {
     bool AutoFrom = false;             // -f auto: each input from its detected page
     bool Detect = false;               // --detect: name each input's page, convert nothing
     bool Recursive = false;            // -r: folders among the inputs are walked
+    bool Raw = false;                  // --raw: every file byte for byte, dBASE tables too
     OutputEncoding To = OutputEncoding::Cp1256;
     OutputMode Mode = OutputMode::Stream;
     std::string Output;                // -o; empty for standard output

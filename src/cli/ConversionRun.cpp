@@ -5,6 +5,7 @@
 #include "InputWalk.h"
 #include "ProgressBar.h"
 #include "Reporter.h"
+#include "TableRun.h"
 #include "Transcoder.h"
 #include "uFileRourtin.h"
 
@@ -78,12 +79,13 @@ private:
     AlignedBuffer block_;
     std::unique_ptr<ProgressBar> bar_;
     Reporter reporter_;
+    TableRun tables_;
 };
 
 ConversionRun::ConversionRun(const CliOptions& options, const StandardStreams& streams)
     : options_(options), streams_(streams), transcoder_(options.From, options.To),
       block_(BlockSize), bar_(std::make_unique<ProgressBar>()),
-      reporter_(streams.Err)
+      reporter_(streams.Err), tables_(options, streams_, reporter_, bar_)
 {
     for (const WalkedInput& walked : WalkInputs(options.Inputs, options.Recursive, reporter_)) {
         const std::string& name = walked.Path;
@@ -186,7 +188,22 @@ int ConversionRun::RunStream()
             continue;
         }
         std::uint64_t written = 0;
-        const Pumped pumped = Pump(input, in, out, error, written);
+        Pumped pumped = Pumped::Done;
+        if (const std::optional<dbase::TableLayout> table = tables_.Probe(in)) {
+            // A table goes whole, its structure kept; its memo file cannot follow.
+            const TableRun::Streamed streamed
+                = tables_.Stream(input.Name, input.Shown(), input.IsStandardInput, in, *table, out, error);
+            if (streamed == TableRun::Streamed::Refused) {
+                inputFailed = true;
+                bar_->FileDone();
+                continue;
+            }
+            pumped = streamed == TableRun::Streamed::ReadFailed    ? Pumped::ReadFailed
+                     : streamed == TableRun::Streamed::WriteFailed ? Pumped::WriteFailed
+                                                                   : Pumped::Done;
+        } else {
+            pumped = Pump(input, in, out, error, written);
+        }
         if (pumped == Pumped::WriteFailed) {
             // Nothing more can reach this output.
             reporter_.Error(outName, "cannot write: " + error.Message());
@@ -253,6 +270,16 @@ int ConversionRun::RunEach()
             // The walked tree is mirrored under the output folder.
             std::error_code ec;
             std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
+        }
+        if (const std::optional<dbase::TableLayout> table = tables_.Probe(in)) {
+            // A table and its memo file: both copies, or neither.
+            if (const std::optional<std::string> memoCopy = tables_.WriteCopy(input.Name, input.Shown(), in, *table, target)) {
+                for (const std::string& copy : {target, *memoCopy}) {
+                    if (const std::optional<IdentityKey> copyKey = copy.empty() ? std::nullopt : RegularKey(IdentifyFile(copy)))
+                        copies.emplace(*copyKey, input.Name);
+                }
+            }
+            continue;
         }
         // Each copy is a file: a FIFO or device in its place is refused, not
         // waited on.

@@ -112,7 +112,11 @@ DocumentCopyOutcome SaveConvertedDocument(const std::string& Source, const std::
     outcome.MemoCopy = copied.MemoCopy;
     outcome.MemoMissing = copied.MemoExpected && !copied.Memo;
     outcome.Copy.Error = copied.Error;
-    outcome.FailedFile = copied.FailedFile(Source, Dest);
+    // A failure of the table itself is about the copy, as for any file; the
+    // memo file or its copy is named.
+    if (copied.Result == TableCopyOutcome::Status::MemoReadFailed || copied.Result == TableCopyOutcome::Status::MemoDestFailed
+        || copied.Result == TableCopyOutcome::Status::MemoSameFile)
+        outcome.FailedFile = copied.FailedFile(Source, Dest);
     switch (copied.Result) {
     case TableCopyOutcome::Status::Saved:
         outcome.Copy.Result = CopyOutcome::Status::Saved;

@@ -49,7 +49,7 @@ struct DocumentCopyOutcome {
     bool IsTable = false;
     TableReport Report;
     std::string MemoCopy;        // written beside Dest
-    std::string FailedFile;      // the file a failure is about
+    std::string FailedFile;      // the memo file or memo copy a failure is about; empty for the table
     bool MemoMissing = false;    // the table has memo fields but no memo file was found
 };
 DocumentCopyOutcome SaveConvertedDocument(const std::string& Source, const std::string& Dest,

@@ -84,6 +84,11 @@ constexpr Entry Entries[] = {
     {20206, u"DetectCodePage", u"Detect Code Page", u"اكتشاف صفحة الترميز"},
     {506, u"MsgDetectedNotInList", u"The file seems to be written in %1 (confidence %2).| This code page is not in the list; zelmora-convert can convert it.", u"يبدو أن الملف مكتوب بترميز %1 (الثقة %2).| صفحة الترميز هذه ليست في القائمة؛ يمكن تحويله باستخدام zelmora-convert."},
     {507, u"MsgDetectedUnsure", u"The code page is not clear: perhaps %1 (confidence %2).| Pick the code page from the list.", u"صفحة الترميز غير واضحة: ربما %1 (الثقة %2).| اختر صفحة الترميز من القائمة."},
+    {540, u"MsgTableKeptParts", u"The table was saved with its structure kept, but part of it is as it was", u"تم حفظ الجدول مع الحفاظ على بنيته، لكن جزءا منه بقي كما كان"},
+    {541, u"NoticeTableShort", u"Records missing at its end: %1. The whole records were converted; the cut-off rest was kept as it was.", u"سجلات تنقص في نهايته: %1. تم تحويل السجلات الكاملة، وبقي الجزء المقطوع كما كان."},
+    {542, u"NoticeTableTrailing", u"Bytes after its records, kept as they were: %1.", u"بايتات بعد سجلاته بقيت كما كانت: %1."},
+    {543, u"NoticeBadMemoPointers", u"Memo pointers that point outside its memo file or past its end: %1. Those memos were kept as they were.", u"مؤشرات مذكرات تشير خارج ملف المذكرات أو بعد نهايته: %1. بقيت تلك المذكرات كما كانت."},
+    {544, u"NoticeMemoMissing", u"It has memo fields but no memo file (.dbt or .fpt) beside it; the table alone was saved.", u"فيه حقول مذكرات لكن لا يوجد ملف مذكرات (.dbt أو .fpt) بجانبه؛ تم حفظ الجدول وحده."},
 };
 static_assert(std::size(Entries) == LoadedStringsCount);
 

@@ -29,6 +29,12 @@ void ConvertScalar(const ByteMap& map, std::uint8_t* buffer, std::size_t count)
         buffer[i] = map[buffer[i]];
 }
 
+void ConvertScalarMasked(const ByteMap& map, std::uint8_t* buffer, const std::uint8_t* mask, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        buffer[i] = mask[i] ? map[buffer[i]] : buffer[i];
+}
+
 #ifdef ZELMORA_HAVE_AVX2_PATH
 
 // Splits each byte into its high nibble (the row) and low nibble (the column).
@@ -37,7 +43,8 @@ void ConvertScalar(const ByteMap& map, std::uint8_t* buffer, std::size_t count)
 // unchanged rows keep their value.
 __attribute__((target("avx2"))) void ConvertAvx2(const std::array<std::array<std::uint8_t, 16>, 16>& rows,
                                                  const std::array<std::uint8_t, 16>& changed, std::size_t changedCount,
-                                                 std::uint8_t* buffer, std::size_t count)
+                                                 std::uint8_t* buffer, std::size_t count,
+                                                 const std::uint8_t* mask = nullptr)
 {
     __m256i table[16];
     __m256i rowId[16];
@@ -62,12 +69,18 @@ __attribute__((target("avx2"))) void ConvertAvx2(const std::array<std::array<std
             outA = _mm256_blendv_epi8(outA, _mm256_shuffle_epi8(table[k], loA), _mm256_cmpeq_epi8(hiA, rowId[k]));
             outB = _mm256_blendv_epi8(outB, _mm256_shuffle_epi8(table[k], loB), _mm256_cmpeq_epi8(hiB, rowId[k]));
         }
+        if (mask) {
+            // Only the bytes the mask selects take the converted value.
+            outA = _mm256_blendv_epi8(a, outA, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i)));
+            outB = _mm256_blendv_epi8(b, outB, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i + 32)));
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(buffer + i), outA);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(buffer + i + 32), outB);
     }
     for (; i < count; ++i) {
         const std::uint8_t byte = buffer[i];
-        buffer[i] = rows[byte >> 4][byte & 0x0F];
+        if (!mask || mask[i])
+            buffer[i] = rows[byte >> 4][byte & 0x0F];
     }
 }
 
@@ -106,6 +119,19 @@ void ByteConverter::Convert(std::uint8_t* Buffer, std::size_t Count) const
     }
 #endif
     ConvertScalar(map_, Buffer, Count);
+}
+
+void ByteConverter::ConvertMasked(std::uint8_t* Buffer, const std::uint8_t* Mask, std::size_t Count) const
+{
+    if (changedRowCount_ == 0 || Count == 0)
+        return;
+#ifdef ZELMORA_HAVE_AVX2_PATH
+    if (Count >= 64 && HasVectorCode()) {
+        ConvertAvx2(rows_, changedRows_, changedRowCount_, Buffer, Count, Mask);
+        return;
+    }
+#endif
+    ConvertScalarMasked(map_, Buffer, Mask, Count);
 }
 
 void ByteConverter::AllowVectorCodeForTesting(bool Allow)

@@ -20,6 +20,9 @@ public:
 
     // Converts Count bytes of Buffer in place.
     void Convert(std::uint8_t* Buffer, std::size_t Count) const;
+    // Converts only the bytes of Buffer whose byte in Mask is 0xFF; those
+    // where Mask holds 0x00 stay as they are.
+    void ConvertMasked(std::uint8_t* Buffer, const std::uint8_t* Mask, std::size_t Count) const;
 
     const ByteMap& Map() const { return map_; }
     // True when the map changes no byte at all.

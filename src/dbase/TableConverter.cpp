@@ -5,12 +5,6 @@
 #include <algorithm>
 
 namespace zelmora::dbase {
-namespace {
-
-// The piece of records read, converted and written at once.
-constexpr std::size_t RecordBlockBytes = 256 * 1024;
-
-} // namespace
 
 RecordConverter::RecordConverter(const TableLayout& Layout, const ByteMap& Map) : layout_(Layout), converter_(Map)
 {
@@ -35,6 +29,14 @@ RecordConverter::RecordConverter(const TableLayout& Layout, const ByteMap& Map) 
             ++bit;
         if (Layout.VisualFoxPro && (field.Flags & 0x02))
             ++bit;
+    }
+
+    const std::size_t length = Layout.RecordLength;
+    const std::size_t perBlock = std::max<std::size_t>(1, RecordBlockBytes / length);
+    blockMask_.assign(perBlock * length, 0);
+    for (std::size_t r = 0; r < perBlock; ++r) {
+        for (const auto& [offset, count] : runs_)
+            std::fill_n(blockMask_.begin() + static_cast<std::ptrdiff_t>(r * length + offset), count, 0xFF);
     }
 }
 
@@ -71,6 +73,12 @@ void RecordConverter::ConvertRecords(std::uint8_t* Records, std::size_t Count) c
     const std::size_t length = layout_.RecordLength;
     if (converter_.IsIdentity())
         return;
+    const std::size_t bytes = Count * length;
+    if (varchars_.empty() && bytes <= blockMask_.size()) {
+        // The whole block in one pass, the mask keeping every byte outside the text.
+        converter_.ConvertMasked(Records, blockMask_.data(), bytes);
+        return;
+    }
     for (std::size_t r = 0; r < Count; ++r) {
         std::uint8_t* record = Records + r * length;
         ForEachText(record, [&](std::uint32_t offset, std::uint32_t count) { converter_.Convert(record + offset, count); });

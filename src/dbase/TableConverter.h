@@ -20,6 +20,9 @@
 
 namespace zelmora::dbase {
 
+// The piece of records read, converted and written at once.
+inline constexpr std::size_t RecordBlockBytes = 128 * 1024;
+
 // What a conversion found that the user should know: parts of the file kept
 // as they were.
 struct TableReport {
@@ -65,6 +68,9 @@ private:
         std::uint32_t FlagBit;
     };
     std::vector<Varchar> varchars_;
+    // For a whole block of records: 0xFF over the fixed text runs, so a
+    // block converts in one pass.
+    std::vector<std::uint8_t> blockMask_;
 };
 
 struct TableResult {

@@ -252,6 +252,11 @@ int ConversionRun::RunEach()
                 continue;
             }
         }
+        if (const std::optional<std::string> table = tables_.TableOfMemo(input.Name);
+            table && InputWithKey(RegularKey(IdentifyFile(*table)))) {
+            reporter_.Note(input.Shown(), "converted with its table " + *table);
+            continue;
+        }
         const std::string target = TargetOf(input);
         const std::optional<IdentityKey> targetKey = RegularKey(IdentifyFile(target));
         if (const Input* same = InputWithKey(targetKey)) {

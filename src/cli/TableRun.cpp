@@ -7,6 +7,7 @@
 #include "TableCopy.h"
 #include "TableText.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -14,6 +15,8 @@
 
 namespace zelmora::cli {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* NoWidthKept
     = "a dBASE table keeps its fields' widths, so it is converted only into cp1256 from a single-byte code page; "
@@ -46,7 +49,7 @@ std::string Plural(std::uint64_t count, const char* one, const char* many)
 
 std::string FileNameOf(const std::string& path)
 {
-    return std::filesystem::path(path).filename().string();
+    return fs::path(path).filename().string();
 }
 
 } // namespace
@@ -65,6 +68,36 @@ std::optional<dbase::TableLayout> TableRun::Probe(const FileHandle& In) const
     if (base < 0)
         return std::nullopt;
     return dbase::ProbeTable(In, static_cast<std::uint64_t>(base));
+}
+
+std::optional<std::string> TableRun::TableOfMemo(const std::string& Name) const
+{
+    if (options_.Raw)
+        return std::nullopt;
+    const fs::path memo(Name);
+    std::string extension = memo.extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != ".dbt" && extension != ".fpt")
+        return std::nullopt;
+    std::error_code ec;
+    const fs::path folder = memo.parent_path().empty() ? fs::path(".") : memo.parent_path();
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::string candidate = entry.path().extension().string();
+        for (char& c : candidate)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (candidate != ".dbf" || entry.path().stem() != memo.stem())
+            continue;
+        const std::string table = (memo.parent_path() / entry.path().filename()).string();
+        const FileHandle in = OpenForReading(table, nullptr, OpenKind::RegularOnly, ReadSharing::DenyWrite);
+        const std::optional<dbase::TableLayout> layout = dbase::ProbeTable(in);
+        if (!layout)
+            continue;
+        const std::optional<std::string> found = dbase::FindMemoFile(table, *layout);
+        if (found && IsSameFile(*found, Name))
+            return table;
+    }
+    return std::nullopt;
 }
 
 std::optional<ByteMap> TableRun::MapFor(const std::string& Name, const std::string& Shown, const FileHandle& In,

@@ -35,6 +35,11 @@ public:
     std::optional<std::string> WriteCopy(const std::string& Name, const std::string& Shown, const FileHandle& In,
                                          const dbase::TableLayout& Layout, const std::string& Target);
 
+    // The table beside Name when Name is that table's memo file (and --raw
+    // was not given): a memo file goes with its table, never on its own
+    // beside it.
+    std::optional<std::string> TableOfMemo(const std::string& Name) const;
+
     // -o and standard output: the converted table alone, written to Out.
     enum class Streamed { Done, Refused, ReadFailed, WriteFailed };
     Streamed Stream(const std::string& Name, const std::string& Shown, bool IsStandardInput, const FileHandle& In,

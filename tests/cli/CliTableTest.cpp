@@ -95,9 +95,13 @@ TEST(CliTable, BesideAndOutputFolderWriteTableAndMemo)
     ASSERT_TRUE(fs::exists(dir / "w_t.dbt"));
     ExpectReadAsConverted(dir / "t.dbf", dir / "w_t.dbf", MapOf(1));
 
+    // The memo file among the inputs (a whole folder's files, say) goes with
+    // its table, in whatever order.
     fs::create_directory(dir / "out");
-    run = RunCli({"-f", "1", "-d", (dir / "out").string(), (dir / "t.dbf").string()});
+    run = RunCli({"-f", "1", "-d", (dir / "out").string(), (dir / "t.dbt").string(), (dir / "t.dbf").string()});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "zelmora-convert: " + (dir / "t.dbt").string() + ": converted with its table "
+                           + (dir / "t.dbf").string() + "\n");
     EXPECT_EQ(FilesIn(dir / "out"), (std::vector<std::string>{"t.dbf", "t.dbt"}));
     EXPECT_EQ(ReadBytes(dir / "out" / "t.dbf"), ReadBytes(dir / "w_t.dbf"));
     EXPECT_EQ(ReadBytes(dir / "out" / "t.dbt"), ReadBytes(dir / "w_t.dbt"));

@@ -152,6 +152,26 @@ TEST(CliTable, RawAndFilesThatAreNoTablesConvertByteForByte)
     EXPECT_EQ(ReadBytes(dir / "w_fake.dbf"), ThroughTable(1, fake));
 }
 
+// A single-byte standard page converts a table too: each byte of its text
+// as the same byte converts alone.
+TEST(CliTable, SingleByteStandardPages)
+{
+    TempDir dir;
+    const Bytes text = {0xC1, 0xC2, 0xC3, 0xC7, 0xC8, 0x20, 0xCA, 0xCB, 0xCC};
+    WriteBytes(dir / "t.dbf", MakeTable(0x03, {{Of("C"), 'C', 9}, {Of("N"), 'N', 2}}, {{false, {text, Of("42")}}}));
+    for (const char* page : {"IBM864", "ISO-8859-6", "CP720"}) {
+        SCOPED_TRACE(page);
+        const CliRun alone = RunCli({"-f", page}, InputText(AsString(text)));
+        ASSERT_EQ(alone.Out.size(), text.size());
+        const CliRun run = RunCli({"-f", page, (dir / "t.dbf").string()});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        const Bytes table = AsBytes(run.Out);
+        ASSERT_EQ(table.size(), 32 + 2 * 32 + 1 + 12 + 1u);
+        EXPECT_EQ(Bytes(table.end() - 12, table.end() - 3), AsBytes(alone.Out));
+        EXPECT_EQ(Bytes(table.end() - 3, table.end()), AsBytes("42\x1a"));
+    }
+}
+
 TEST(CliTable, DetectionReadsTheTextOnly)
 {
     TempDir dir;

@@ -12,6 +12,8 @@ packages=(
   time
   clang libclang-rt-14-dev
   parallel
+  # real dBASE readers the table tests read converted tables back with
+  python3-dbfread gdal-bin
   # the Debian packages, their manual pages and the checks of what they install
   dpkg-dev file help2man man-db desktop-file-utils appstream
 )

@@ -18,7 +18,9 @@ constexpr const char* Description =
     "Converts text files from an Arabic code page to Windows-1256 (or UTF-8): the\n"
     "legacy pages byte for byte, the standard ones character for character. Reads\n"
     "standard input when no FILE is given or FILE is -, and writes standard output\n"
-    "unless -o, --beside or -d says otherwise.";
+    "unless -o, --beside or -d says otherwise. A dBASE table keeps its structure:\n"
+    "only the text of its fields and memos changes, and --beside or -d convert its\n"
+    "memo file (.dbt, .fpt) with it.";
 
 constexpr const char* Footer = R"(Code pages: WINDOWS (0, no conversion), NAFITHA (1), SAKHR (2), ADOS (3),
 IBM (4), APTEC (5), ASMO406 (6), AWORD (7), UTF-8 (8), IBM864 (9), CP720 (10),
@@ -30,7 +32,8 @@ Examples:
   zelmora-convert -f sakhr -t utf-8 old.txt | less
   cat old.txt | zelmora-convert -f 3 -o new.txt
   zelmora-convert -f IBM --beside *.txt     (w_a.txt next to a.txt, ...)
-  zelmora-convert -f APTEC -d converted/ archive/*.dbf
+  zelmora-convert -f APTEC -d converted/ archive/*.dbf   (tables and memo files)
+  zelmora-convert -f APTEC --raw -o dump.txt table.dbf   (a table as plain bytes)
   zelmora-convert --detect archive/*.txt
   zelmora-convert --detect -r -z archive/ | sort -z
   zelmora-convert -f auto -r -d converted/ archive/
@@ -91,6 +94,7 @@ struct Arguments {
     bool Recursive = false;
     bool FollowLinks = false;
     bool Null = false;
+    bool Raw = false;
     std::vector<std::string> Files;
 };
 
@@ -106,6 +110,7 @@ std::optional<std::string> Check(const Arguments& args, CliOptions& options)
     if (args.Null && !args.Detect)
         return "-z/--null ends each --detect record with NUL; it goes with --detect only";
     options.NullTerminated = args.Null;
+    options.Raw = args.Raw;
 
     if (args.Detect) {
         if (!args.From.empty() || args.Output || args.Beside || args.OutputDir)
@@ -190,9 +195,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
         ->type_name("DIR");
     app.add_flag("--list", args.List, "list the code pages with their indices");
     app.add_flag("--detect", args.Detect, "print each file's code page, confidence and name; convert nothing");
-    app.add_flag("-r,--recursive", args.Recursive, "walk folders among the inputs, skipping links inside them");
+    app.add_flag("-r,--recursive", args.Recursive, "walk folders among the inputs, skipping links inside them (-d mirrors the tree)");
     app.add_flag("-R,--dereference-recursive", args.FollowLinks, "as -r, following every symbolic link");
     app.add_flag("-z,--null", args.Null, "--detect: end each record with NUL, the name as it is");
+    app.add_flag("--raw", args.Raw, "convert every file byte for byte, dBASE tables too (their structure is lost)");
     app.add_option("FILE", args.Files, "input files; none or - reads standard input")->type_name("");
 
     try {

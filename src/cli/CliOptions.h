@@ -34,6 +34,7 @@ struct CliOptions {
     bool Recursive = false;            // -r: folders among the inputs are walked
     bool FollowLinks = false;          // -R: and every symbolic link inside them is followed
     bool NullTerminated = false;       // -z: each --detect record ends with NUL, the name as it is
+    bool Raw = false;                  // --raw: every file byte for byte, dBASE tables too
     OutputEncoding To = OutputEncoding::Cp1256;
     OutputMode Mode = OutputMode::Stream;
     std::string Output;                // -o; empty for standard output

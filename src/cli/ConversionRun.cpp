@@ -7,6 +7,7 @@
 #include "InputWalk.h"
 #include "ProgressBar.h"
 #include "Reporter.h"
+#include "TableRun.h"
 #include "Transcoder.h"
 #include "uFileRourtin.h"
 
@@ -101,11 +102,13 @@ private:
     AlignedBuffer block_;
     std::unique_ptr<ProgressBar> bar_;
     Reporter reporter_;
+    TableRun tables_;
 };
 
 ConversionRun::ConversionRun(const CliOptions& options, const StandardStreams& streams)
     : options_(options), streams_(streams), transcoder_(options.From, options.To), places_(options),
-      block_(BlockSize), bar_(std::make_unique<ProgressBar>()), reporter_(streams.Err)
+      block_(BlockSize), bar_(std::make_unique<ProgressBar>()), reporter_(streams.Err),
+      tables_(options, streams_, reporter_, bar_)
 {
     for (WalkedInput& walked : WalkInputs(options.Inputs, {options.Recursive, options.FollowLinks}, reporter_)) {
         Input input;
@@ -217,7 +220,22 @@ int ConversionRun::RunStream()
             continue;
         }
         std::uint64_t written = 0;
-        const Pumped pumped = Pump(input, in, out, error, written);
+        Pumped pumped = Pumped::Done;
+        if (const std::optional<dbase::TableLayout> table = tables_.Probe(in)) {
+            // A table goes whole, its structure kept; its memo file cannot follow.
+            const TableRun::Streamed streamed
+                = tables_.Stream(input.Name, input.Shown(), input.IsStandardInput, in, *table, out, error);
+            if (streamed == TableRun::Streamed::Refused) {
+                inputFailed = true;
+                bar_->FileDone();
+                continue;
+            }
+            pumped = streamed == TableRun::Streamed::ReadFailed    ? Pumped::ReadFailed
+                     : streamed == TableRun::Streamed::WriteFailed ? Pumped::WriteFailed
+                                                                   : Pumped::Done;
+        } else {
+            pumped = Pump(input, in, out, error, written);
+        }
         if (pumped == Pumped::WriteFailed) {
             // Nothing more can reach this output.
             reporter_.Error(outName, "cannot write: " + error.Message());
@@ -266,6 +284,11 @@ int ConversionRun::RunEach()
                 continue;
             }
         }
+        if (const std::optional<std::string> table = tables_.TableOfMemo(input.Name);
+            table && InputWithKey(RegularKey(IdentifyFile(*table)))) {
+            reporter_.Note(input.Shown(), "converted with its table " + *table);
+            continue;
+        }
         const std::string target = TargetOf(input);
         std::string shown;
         const std::optional<CopyPlace> place = places_.Find(input.Walked, error, shown);
@@ -292,6 +315,20 @@ int ConversionRun::RunEach()
             continue;
         }
 
+        if (const std::optional<dbase::TableLayout> table = tables_.Probe(in)) {
+            // A table and its memo file: both copies, or neither.
+            const dbase::TableCopyPlace tablePlace{place->Folder, NewModeFrom(in)};
+            if (const std::optional<std::string> memoCopy
+                = tables_.WriteCopy(input.Name, input.Shown(), in, *table, target, tablePlace)) {
+                if (const std::optional<IdentityKey> copyKey = identifyTarget())
+                    copies.emplace(*copyKey, input.Name);
+                if (!memoCopy->empty()) {
+                    if (const std::optional<IdentityKey> memoKey = RegularKey(IdentifyFile(*memoCopy)))
+                        copies.emplace(*memoKey, input.Name);
+                }
+            }
+            continue;
+        }
         // Each copy is a file: a FIFO or device in its place is refused, not
         // waited on, and a symbolic link there is never written through.
         OutputFile file = OutputFile::CreateIn(place->Folder, place->Leaf, &error, NewModeFrom(in));

@@ -4,6 +4,7 @@
 #include "DetectCodePage.h"
 #include "InputWalk.h"
 #include "Reporter.h"
+#include "TableRun.h"
 #include "TerminalText.h"
 #include "uFileRourtin.h"
 
@@ -59,12 +60,18 @@ int RunDetect(const CliOptions& Options, const StandardStreams& Streams)
             reporter.Error(standardInput ? "standard input" : input.Path, "cannot open: " + error.Message());
             continue;
         }
-        const std::int64_t n = ReadFull(in, sample.data(), sample.size(), &error);
-        if (n < 0) {
-            reporter.Error(standardInput ? "standard input" : input.Path, "cannot read: " + error.Message());
-            continue;
+        std::int64_t n = 0;
+        if (!TableTextSample(Options, in, standardInput ? std::string() : input.Path, sample)) {
+            n = ReadFull(in, sample.data(), sample.size(), &error);
+            if (n < 0) {
+                reporter.Error(standardInput ? "standard input" : input.Path, "cannot read: " + error.Message());
+                continue;
+            }
+        } else {
+            n = static_cast<std::int64_t>(sample.size());
         }
         const Detection found = DetectCodePage({sample.data(), static_cast<std::size_t>(n)});
+        sample.resize(DetectSampleSize);
         char confidence[16];
         std::snprintf(confidence, sizeof confidence, "%.2f", found.Confidence);
         // A name could hold a newline or tab and forge a record, or a terminal

@@ -30,6 +30,12 @@ void ConvertScalar(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out
         out[i] = map[in[i]];
 }
 
+void ConvertScalarMasked(const ByteMap& map, std::uint8_t* buffer, const std::uint8_t* mask, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        buffer[i] = mask[i] ? map[buffer[i]] : buffer[i];
+}
+
 #ifdef ZELMORA_HAVE_AVX2_PATH
 
 // Splits each byte into its high nibble (the row) and low nibble (the column).
@@ -38,7 +44,8 @@ void ConvertScalar(const ByteMap& map, const std::uint8_t* in, std::uint8_t* out
 // unchanged rows keep their value.
 __attribute__((target("avx2"))) void ConvertAvx2(const std::array<std::array<std::uint8_t, 16>, 16>& rows,
                                                  const std::array<std::uint8_t, 16>& changed, std::size_t changedCount,
-                                                 const std::uint8_t* in, std::uint8_t* out, std::size_t count)
+                                                 const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                                                 const std::uint8_t* mask = nullptr)
 {
     __m256i table[16];
     __m256i rowId[16];
@@ -63,12 +70,17 @@ __attribute__((target("avx2"))) void ConvertAvx2(const std::array<std::array<std
             outA = _mm256_blendv_epi8(outA, _mm256_shuffle_epi8(table[k], loA), _mm256_cmpeq_epi8(hiA, rowId[k]));
             outB = _mm256_blendv_epi8(outB, _mm256_shuffle_epi8(table[k], loB), _mm256_cmpeq_epi8(hiB, rowId[k]));
         }
+        if (mask) {
+            // Only the bytes the mask selects take the converted value.
+            outA = _mm256_blendv_epi8(a, outA, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i)));
+            outB = _mm256_blendv_epi8(b, outB, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i + 32)));
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), outA);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 32), outB);
     }
     for (; i < count; ++i) {
         const std::uint8_t byte = in[i];
-        out[i] = rows[byte >> 4][byte & 0x0F];
+        out[i] = !mask || mask[i] ? rows[byte >> 4][byte & 0x0F] : byte;
     }
 }
 
@@ -88,11 +100,23 @@ ZELMORA_VBMI inline __m512i LookUpVbmi(const VbmiMap& map, __m512i x)
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), low, high);
 }
 
-ZELMORA_VBMI void ConvertVbmi(const ByteMap& bytes, const std::uint8_t* in, std::uint8_t* out, std::size_t count)
+// With Mask, only the bytes whose mask byte has its top bit (0xFF) change.
+ZELMORA_VBMI void ConvertVbmi(const ByteMap& bytes, const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                              const std::uint8_t* mask = nullptr)
 {
     const VbmiMap map{_mm512_loadu_si512(bytes.data()), _mm512_loadu_si512(bytes.data() + 64),
                       _mm512_loadu_si512(bytes.data() + 128), _mm512_loadu_si512(bytes.data() + 192)};
     std::size_t i = 0;
+    if (mask) {
+        for (; i < count; i += 64) {
+            const std::size_t left = count - i;
+            const __mmask64 piece = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+            const __m512i x = _mm512_maskz_loadu_epi8(piece, in + i);
+            const __mmask64 text = _mm512_movepi8_mask(_mm512_maskz_loadu_epi8(piece, mask + i));
+            _mm512_mask_storeu_epi8(out + i, piece, _mm512_mask_blend_epi8(text, x, LookUpVbmi(map, x)));
+        }
+        return;
+    }
     for (; i + 128 <= count; i += 128) {
         const __m512i a = _mm512_loadu_si512(in + i);
         const __m512i b = _mm512_loadu_si512(in + i + 64);
@@ -101,8 +125,8 @@ ZELMORA_VBMI void ConvertVbmi(const ByteMap& bytes, const std::uint8_t* in, std:
     }
     for (; i < count; i += 64) {
         const std::size_t left = count - i;
-        const __mmask64 mask = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
-        _mm512_mask_storeu_epi8(out + i, mask, LookUpVbmi(map, _mm512_maskz_loadu_epi8(mask, in + i)));
+        const __mmask64 piece = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+        _mm512_mask_storeu_epi8(out + i, piece, LookUpVbmi(map, _mm512_maskz_loadu_epi8(piece, in + i)));
     }
 }
 
@@ -164,6 +188,28 @@ void ByteConverter::Convert(const std::uint8_t* In, std::uint8_t* Out, std::size
         break;
     }
     ConvertScalar(map_, In, Out, Count);
+}
+
+void ByteConverter::ConvertMasked(std::uint8_t* Buffer, const std::uint8_t* Mask, std::size_t Count) const
+{
+    if (changedRowCount_ == 0 || Count == 0)
+        return;
+    switch (VectorCodeInUse()) {
+#ifdef ZELMORA_HAVE_AVX2_PATH
+    case VectorCode::Avx512:
+        ConvertVbmi(map_, Buffer, Buffer, Count, Mask);
+        return;
+    case VectorCode::Avx2:
+        if (Count >= 64) {
+            ConvertAvx2(rows_, changedRows_, changedRowCount_, Buffer, Buffer, Count, Mask);
+            return;
+        }
+        break;
+#endif
+    default:
+        break;
+    }
+    ConvertScalarMasked(map_, Buffer, Mask, Count);
 }
 
 void ByteConverter::LimitVectorCodeForTesting(VectorCode Most)

@@ -25,6 +25,9 @@ public:
     // not overlap. Reading the source once and writing the result once is
     // what lets a converter copy no more than a plain copy does.
     void Convert(const std::uint8_t* In, std::uint8_t* Out, std::size_t Count) const;
+    // Converts only the bytes of Buffer whose byte in Mask is 0xFF; those
+    // where Mask holds 0x00 stay as they are.
+    void ConvertMasked(std::uint8_t* Buffer, const std::uint8_t* Mask, std::size_t Count) const;
 
     const ByteMap& Map() const { return map_; }
     // True when the map changes no byte at all.

@@ -31,6 +31,7 @@
 #include "MenuBarKeys.h"
 #include "MenuShortcuts.h"
 #include "SearchText.h"
+#include "TableNotice.h"
 #include "StatusBarPanel.h"
 #include "Tag.h"
 #include "TextView.h"
@@ -737,13 +738,21 @@ void TfrmMain::SaveConvertedFile(const QString& Source, const QString& Dest)
 {
     // The copy is made from the file on disk, whole, never from the view. It
     // never overwrites the source and replaces Dest only when complete.
-    CopyOutcome outcome;
+    // A dBASE table keeps its structure and takes its memo file along.
+    dbase::DocumentCopyOutcome saved;
     {
         const HourGlassCursor wait;
-        outcome = SaveConvertedCopy(LocalPath(Source), LocalPath(Dest), FCodePageTable, FCodePage != 0, SaveBlockSize);
+        saved = dbase::SaveConvertedDocument(LocalPath(Source), LocalPath(Dest), FCodePageTable, FCodePage != 0,
+                                             SaveBlockSize);
     }
-    if (outcome.Ok())
+    const CopyOutcome& outcome = saved.Copy;
+    if (outcome.Ok()) {
+        if (const QString notice = TableCopyNotice(saved, Dest); !notice.isEmpty())
+            ShowWarning(notice);
         return;
+    }
+    // A table's memo copy may be the file that failed.
+    const QString failed = saved.FailedFile.empty() ? Dest : DecodeFileName(QByteArray::fromStdString(saved.FailedFile));
     QString reason;
     switch (outcome.Result) {
     case CopyOutcome::Status::SameFile:
@@ -753,15 +762,15 @@ void TfrmMain::SaveConvertedFile(const QString& Source, const QString& Dest)
         reason = ReasonText(ReasonSourceUnreadable);
         break;
     default:
-        if (IsFolder(LocalPath(Dest)))
+        if (IsFolder(LocalPath(failed)))
             reason = ReasonText(ReasonFolder);
-        else if (outcome.Error.Errno == ENOENT && IsSymbolicLink(LocalPath(Dest)))
+        else if (outcome.Error.Errno == ENOENT && IsSymbolicLink(LocalPath(failed)))
             reason = ReasonText(ReasonDanglingLink);   // the link stays; nothing is written through it
         else
             reason = FailureReason(outcome.Error.Errno);
         break;
     }
-    ShowWarning(FileMessage(MsgCannotSaveFileId, DisplayFileName(Dest), reason));
+    ShowWarning(FileMessage(MsgCannotSaveFileId, DisplayFileName(failed), reason));
 }
 
 void TfrmMain::UpdateCaretStatus()

@@ -99,3 +99,31 @@ TEST(ByteConverter, AnyMapWithEveryRowChanged)
     converter.Convert(bytes.data(), bytes.size());
     EXPECT_EQ(bytes, expected);
 }
+
+// Only the bytes the mask selects convert, in both forms, around the vector
+// width; the others keep their values even where the map would change them.
+TEST(ByteConverter, MaskedConversionTouchesOnlyTheSelectedBytes)
+{
+    std::mt19937 random(1256);
+    std::vector<std::uint8_t> source(1000);
+    std::vector<std::uint8_t> mask(source.size());
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        source[i] = static_cast<std::uint8_t>(random());
+        mask[i] = (i / 3 + random() % 2) % 2 ? 0xFF : 0x00;
+    }
+    CodePageTable table{};
+    BuildCodePageTable(1, table);
+    const ByteConverter converter(table);
+    for (const VectorCode vector : {VectorCode::Avx512, VectorCode::Avx2, VectorCode::None}) {
+        VectorCodeGuard guard(vector);
+        for (std::size_t length : {0, 5, 63, 64, 65, 130, 1000}) {
+            SCOPED_TRACE(::testing::Message() << "vector " << static_cast<int>(vector) << " length " << length);
+            std::vector<std::uint8_t> buffer = source;
+            converter.ConvertMasked(buffer.data(), mask.data(), length);
+            std::vector<std::uint8_t> expected = source;
+            for (std::size_t i = 0; i < length; ++i)
+                expected[i] = mask[i] ? converter.Map()[source[i]] : source[i];
+            ASSERT_EQ(buffer, expected);
+        }
+    }
+}

@@ -84,7 +84,7 @@ for page in zelmora zelmora-convert; do
     [ -s "$scratch/$page.err" ] && { fail "man -l $page.1.gz warns:"; sed 's/^/    /' "$scratch/$page.err" >&2; }
     grep -q '^NAME' "$scratch/$page.txt" || fail "$page(1) has a NAME section"
 done
-for text in -f,--from -t,--to -o,--output --beside -d,--output-dir --list "Exit status" "SEE ALSO"; do
+for text in -f,--from -t,--to -o,--output --beside -d,--output-dir --list --raw "Exit status" "SEE ALSO"; do
     grep -q -e "$text" "$scratch/zelmora-convert.txt" || fail "zelmora-convert(1) mentions $text"
 done
 # Each example stays on a line of its own.
@@ -138,7 +138,7 @@ for name in WINDOWS NAFITHA SAKHR ADOS IBM APTEC ASMO406 AWORD; do
     [[ " $all_names " == *" $name "* ]] || fail "completion offers $name (got: $all_names)"
 done
 all_options=$(complete_words zelmora-convert -)
-for option in -h --help --version -f --from -t --to -o --output --beside -d --output-dir --list; do
+for option in -h --help --version -f --from -t --to -o --output --beside -d --output-dir --list --raw; do
     [[ " $all_options " == *" $option "* ]] || fail "completion offers $option (got: $all_options)"
 done
 

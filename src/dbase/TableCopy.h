@@ -1,0 +1,68 @@
+#pragma once
+
+// Writing the converted copy of a table together with its memo file: both
+// are written in full as new files, and only then take their places.
+
+#include "ConvertedCopy.h"
+#include "TableConverter.h"
+#include "TableLayout.h"
+#include "uFileRourtin.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace zelmora::dbase {
+
+struct TableCopyOutcome {
+    enum class Status {
+        Saved,
+        TableReadFailed,   // the table could not be read whole: nothing written
+        MemoReadFailed,    // its memo file could not be opened or read: nothing written
+        TableDestFailed,   // the copy could not be created or written: nothing written
+        MemoDestFailed,    // the memo copy could not be created or written: nothing written
+        MemoSameFile,      // the memo copy's name is the memo file itself: nothing written
+    };
+    Status Result = Status::Saved;
+    FileError Error;
+    TableReport Report;
+    std::optional<std::string> Memo;   // the memo file beside the table
+    std::string MemoCopy;              // the memo copy's name, when there is a memo file
+    bool MemoExpected = false;         // the table has memo fields
+    bool Ok() const { return Result == Status::Saved; }
+    // The file the failure is about.
+    std::string FailedFile(const std::string& Source, const std::string& Dest) const;
+};
+
+// Where copies whose names the program makes go: into the folder open as
+// Folder, reached only through it, never through a symbolic link at the
+// copy's name (OutputFile::CreateIn), with the permission bits NewMode.
+struct TableCopyPlace {
+    int Folder = -1;   // -1: Dest is a path written as the user gave it
+    unsigned NewMode = 0666;
+};
+
+// Converts the table open on In (at its start; Layout from ProbeTable) into
+// Dest, and the memo file beside SourcePath, when it has one, into the
+// memo copy beside Dest. Either both take their places or neither does.
+TableCopyOutcome WriteTableCopy(const FileHandle& In, const TableLayout& Layout, const std::string& SourcePath,
+                                const std::string& Dest, const ByteMap& Map,
+                                const std::function<void(std::uint64_t)>& Progress = {},
+                                const TableCopyPlace& Place = {});
+
+// What "Save As..." writes: the converted copy of Source. A dBASE table keeps
+// its structure and takes its memo file along (under Dest's name); any other
+// file is converted byte for byte, as SaveConvertedCopy does.
+struct DocumentCopyOutcome {
+    CopyOutcome Copy;
+    bool IsTable = false;
+    TableReport Report;
+    std::string MemoCopy;        // written beside Dest
+    std::string FailedFile;      // the memo file or memo copy a failure is about; empty for the table
+    bool MemoMissing = false;    // the table has memo fields but no memo file was found
+};
+DocumentCopyOutcome SaveConvertedDocument(const std::string& Source, const std::string& Dest,
+                                          const CodePageTable& Table, bool Convert,
+                                          std::size_t Chunk = ChunkSize);
+
+} // namespace zelmora::dbase

@@ -82,7 +82,9 @@ constexpr Entry Entries[] = {
     {520, u"ReasonDanglingLink", u"It is a symbolic link that points to nothing.", u"إنه رابط رمزي لا يشير إلى شيء."},
     {521, u"ReasonLinkLoop", u"Its symbolic links form a loop.", u"روابطه الرمزية تشكل حلقة."},
     {20206, u"DetectCodePage", u"Detect Code Page", u"اكتشاف صفحة الترميز"},
-    {506, u"MsgDetectedNotInList", u"The file seems to be written in %1 (confidence %2).| This code page is not in the list; zelmora-convert can convert it.", u"يبدو أن الملف مكتوب بترميز %1 (الثقة %2).| صفحة الترميز هذه ليست في القائمة؛ يمكن تحويله باستخدام zelmora-convert."},
+    {530, u"MsgUnrepresentable", u"The copy is in Windows-1256, which has no place for %1 of the characters.| They were written as \"?\" in \"%2\".", u"النسخة بترميز Windows-1256 الذي لا مكان فيه لـ %1 من الحروف.| كُتبت على شكل \"?\" في \"%2\"."},
+    {531, u"MsgSourceChanged", u"The file has changed on disk since it was opened: \"%1\"| Yes: save a copy of the file as it is now. No: do not save, and show the file as it is now.", u"تغيّر الملف على القرص منذ فتحه: \"%1\"| نعم: احفظ نسخة من الملف كما هو الآن. لا: لا تحفظ، واعرض الملف كما هو الآن."},
+    {532, u"MsgSaving", u"Saving a copy of \"%1\"...", u"جارٍ حفظ نسخة من \"%1\"..."},
     {507, u"MsgDetectedUnsure", u"The code page is not clear: perhaps %1 (confidence %2).| Pick the code page from the list.", u"صفحة الترميز غير واضحة: ربما %1 (الثقة %2).| اختر صفحة الترميز من القائمة."},
 };
 static_assert(std::size(Entries) == LoadedStringsCount);

@@ -4,7 +4,9 @@
 // text view that fills the rest, and a status bar. It holds the state the
 // commands share and binds every menu item and control event to its command.
 
+#include "ConvertedCopy.h"
 #include "uCodePage.h"
+#include "uFileRourtin.h"
 
 #include <QMainWindow>
 #include <QSize>
@@ -12,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -130,6 +133,12 @@ public:
     void ApplyCodePage(std::int32_t Index);
     void WMDropFiles(const QStringList& Files);
     void SaveConvertedFile(const QString& Source, const QString& Dest);
+    // The copy of a file in a standard page (SaveConvertedFile passes it on).
+    void SaveDecodedFile(const QString& Source, const QString& Dest);
+    // Before Save As copies the current file: when it changed on disk since
+    // it was read, asks whether to save it as it is now; if not, shows it
+    // again and says false.
+    bool ConfirmSourceOnDisk();
     void LoadSettings();
     void SaveSettings();
     void UpdateCaretStatus();
@@ -155,6 +164,7 @@ private:
     // Messages in the window's reading direction.
     void ShowInfo(const QString& Text);
     void ShowWarning(const QString& Text);
+    void ReportSaveFailure(const CopyOutcome& Outcome, const QString& Dest);
 
     QActionGroup* languageGroup_;   // mnuArabic and mnuEnglish: checking one unchecks the other
     StatusBarPanel* statusPanels_[2];
@@ -162,6 +172,7 @@ private:
     MenuShortcuts* shortcuts_;
     std::uint8_t appliedLanguage_ = 0;  // the language the windows are laid out for
     QSize pendingOuterSize_;            // an outer size to set once the frame is known
+    std::optional<FileStamp> loadedStamp_;  // the current file as the view read it
 };
 
 // The program's main window while it exists.

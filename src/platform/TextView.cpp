@@ -205,6 +205,22 @@ void TextView::setTopRow(int row)
     setTop(rowFromVirtual(std::clamp(row, 0, virtualRow(maxTop_))));
 }
 
+int TextView::topPosition() const
+{
+    const TextLineIndex::Block b = index_.block(top_.block);
+    if (!wrap_)
+        return index_.lineStart(b.line);
+    if (isWrappedLongLine(top_.block))
+        return rowStartsOf(b.line)[static_cast<std::size_t>(std::min(top_.sub, rowsIn(top_.block) - 1))];
+    const QTextLayout* layout = layoutFor(top_.block);
+    return b.start + layout->lineAt(std::min(top_.sub, layout->lineCount() - 1)).textStart();
+}
+
+void TextView::setTopPosition(int pos)
+{
+    setTop(rowOfPosition(std::clamp(pos, 0, index_.length())));
+}
+
 int TextView::firstVisibleLine() const
 {
     return wrap_ ? virtualRow(top_) : index_.block(top_.block).line;
@@ -311,6 +327,7 @@ void TextView::updateMetrics()
 {
     const QFontMetricsF metrics(font());
     charWidth_ = std::max(1.0, metrics.averageCharWidth());
+    advances_.clear();
     // Fallback fonts (Arabic in a Latin face) can be taller than the face:
     // measure a mixed sample so that every row has room for both.
     QTextLayout sample(QStringLiteral("Xg\u0639\u0631\u0628\u064A\u0651"), font(), viewport());
@@ -329,7 +346,10 @@ void TextView::relayout()
 {
     dropLayouts();
     lastWrapWidth_ = wrapWidth();
-    rows_.reset(&index_, wrap_, charWidth_, wrapWidth());
+    breakLongLines();
+    rows_.reset(&index_, wrap_, charWidth_, wrapWidth(), [this](int line) {
+        return static_cast<int>(rowStartsOf(line).size());
+    });
     updateScrollRanges();
     requestUpdate();
 }
@@ -337,15 +357,18 @@ void TextView::relayout()
 void TextView::dropLayouts()
 {
     layouts_.clear();
+    rowLayouts_.clear();
     layoutChars_ = 0;
 }
 
-void TextView::pruneLayouts(int firstKept, int lastKept) const
+void TextView::pruneLayouts(int firstKept, int lastKept, const std::vector<int>& alsoKept) const
 {
     if (layoutChars_ <= MaxCachedChars && layouts_.size() <= MaxCachedLayouts)
         return;
     for (auto it = layouts_.begin(); it != layouts_.end();) {
-        if (it->first < firstKept || it->first > lastKept) {
+        const bool kept = (it->first >= firstKept && it->first <= lastKept)
+                          || std::find(alsoKept.begin(), alsoKept.end(), it->first) != alsoKept.end();
+        if (!kept) {
             layoutChars_ -= it->second->text().size();
             it = layouts_.erase(it);
         } else {
@@ -388,9 +411,10 @@ QTextLayout* TextView::layoutFor(int block) const
         line.setPosition(QPointF(x, row * rowHeight_ + baseline_ - line.ascent()));
     }
     layout->endLayout();
-    if (!wrap_ && layout->lineCount() > 0) {
+    // A line in several blocks keeps its estimated width (see SidewaysRow).
+    if (!wrap_ && layout->lineCount() > 0 && b.lastOfLine && b.start == index_.lineStart(b.line)) {
         const double natural = layout->lineAt(0).naturalTextWidth();
-        if (natural > measuredWidth_ && natural > index_.longestBlockLength() * charWidth_) {
+        if (natural > measuredWidth_ && natural > index_.longestLineLength() * charWidth_) {
             measuredWidth_ = natural;
             widthGrew_ = true;
         }
@@ -403,26 +427,131 @@ QTextLayout* TextView::layoutFor(int block) const
 
 int TextView::rowsIn(int block) const
 {
-    return wrap_ ? std::max(1, layoutFor(block)->lineCount()) : 1;
+    if (!wrap_)
+        return 1;
+    if (isWrappedLongLine(block))
+        return static_cast<int>(rowStartsOf(index_.block(block).line).size());
+    return std::max(1, layoutFor(block)->lineCount());
+}
+
+bool TextView::isWrappedLongLine(int block) const
+{
+    return wrap_ && index_.isLongLine(index_.block(block).line);
+}
+
+int TextView::unitOf(int block) const
+{
+    return isWrappedLongLine(block) ? index_.firstBlockOfLine(index_.block(block).line) : block;
+}
+
+int TextView::nextUnit(int block) const
+{
+    if (!isWrappedLongLine(block))
+        return block + 1;
+    const int line = index_.block(block).line;
+    return index_.firstBlockOfLine(line) + index_.blocksOfLine(line);
+}
+
+int TextView::previousUnit(int block) const
+{
+    return block <= 0 ? 0 : unitOf(block - 1);
+}
+
+double TextView::characterAdvance(char16_t c) const
+{
+    if (QChar::isLowSurrogate(c) || c == 0x200C || c == 0x200D || QChar::isMark(c))
+        return 0;
+    if (QChar::isHighSurrogate(c))
+        return charWidth_;
+    if (advances_.empty())
+        advances_.assign(0x10000, -1.0f);
+    float& advance = advances_[c];
+    if (advance < 0) {
+        const QChar shown = c == QChar::LineSeparator || c == QChar::ParagraphSeparator ? QChar(u' ') : QChar(c);
+        advance = static_cast<float>(QFontMetricsF(font()).horizontalAdvance(shown));
+    }
+    return advance;
+}
+
+void TextView::breakLongLines()
+{
+    wrappedRows_.clear();
+    if (!wrap_)
+        return;
+    RowBreakMetrics metrics;
+    // A character's room is kept free at the end of a row: shaping may make a
+    // word a little wider than the sum of its letters.
+    metrics.width = std::max(charWidth_, wrapWidth() - charWidth_);
+    metrics.tabWidth = 8 * charWidth_;
+    metrics.advance = [this](char16_t c) { return characterAdvance(c); };
+    index_.forEachLongLine([&](int line) {
+        wrappedRows_[line] = BreakIntoRows(text(), index_.lineStart(line), index_.lineEnd(line), metrics);
+    });
+}
+
+const std::vector<int>& TextView::rowStartsOf(int line) const
+{
+    static const std::vector<int> none{0};
+    const auto it = wrappedRows_.find(line);
+    return it != wrappedRows_.end() ? it->second : none;
+}
+
+int TextView::rowEndOf(int line, int row) const
+{
+    const std::vector<int>& starts = rowStartsOf(line);
+    return row + 1 < static_cast<int>(starts.size()) ? starts[static_cast<std::size_t>(row) + 1] : index_.lineEnd(line);
+}
+
+QTextLayout* TextView::rowLayoutFor(int line, int row) const
+{
+    const std::vector<int>& starts = rowStartsOf(line);
+    row = std::clamp(row, 0, static_cast<int>(starts.size()) - 1);
+    const int start = starts[static_cast<std::size_t>(row)];
+    const auto found = rowLayouts_.find(start);
+    if (found != rowLayouts_.end())
+        return found->second.get();
+    const int end = rowEndOf(line, row);
+    auto layout = std::make_unique<QTextLayout>(DisplayTextOf(text().mid(start, end - start)), font(), viewport());
+    QTextOption option;
+    option.setTextDirection(rtl_ ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignAbsolute | Qt::AlignLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(8 * charWidth_);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine textLine = layout->createLine();
+    if (textLine.isValid()) {
+        textLine.setLineWidth(UnwrappedLineWidth);
+        const double x = rtl_ ? std::max(0.0, wrapWidth() - textLine.naturalTextWidth()) : 0.0;
+        textLine.setPosition(QPointF(x, baseline_ - textLine.ascent()));
+    }
+    layout->endLayout();
+    QTextLayout* result = layout.get();
+    rowLayouts_.emplace(start, std::move(layout));
+    return result;
 }
 
 TextView::RowPos TextView::advance(RowPos pos, int rows) const
 {
     const int blocks = index_.blockCount();
-    if (!wrap_)
-        return RowPos{ClampToInt(static_cast<long long>(pos.block) + rows, 0, blocks - 1), 0};
+    if (!wrap_) {
+        const long long line = static_cast<long long>(index_.block(pos.block).line) + rows;
+        return RowPos{index_.firstBlockOfLine(ClampToInt(line, 0, lineCount() - 1)), 0};
+    }
     while (rows > 0) {
         const int room = rowsIn(pos.block) - 1 - pos.sub;
         if (rows <= room) {
             pos.sub += rows;
             break;
         }
-        if (pos.block + 1 >= blocks) {
+        if (nextUnit(pos.block) >= blocks) {
             pos.sub += room;
             break;
         }
         rows -= room + 1;
-        ++pos.block;
+        pos.block = nextUnit(pos.block);
         pos.sub = 0;
     }
     while (rows < 0) {
@@ -435,7 +564,7 @@ TextView::RowPos TextView::advance(RowPos pos, int rows) const
             break;
         }
         rows += pos.sub + 1;
-        --pos.block;
+        pos.block = previousUnit(pos.block);
         pos.sub = rowsIn(pos.block) - 1;
     }
     return pos;
@@ -443,10 +572,15 @@ TextView::RowPos TextView::advance(RowPos pos, int rows) const
 
 TextView::RowPos TextView::rowOfPosition(int pos) const
 {
-    const int block = index_.blockOfPosition(pos);
     if (!wrap_)
-        return RowPos{block, 0};
+        return RowPos{index_.firstBlockOfLine(index_.lineOfPosition(pos)), 0};
+    const int block = index_.blockOfPosition(pos);
     const TextLineIndex::Block b = index_.block(block);
+    if (isWrappedLongLine(block)) {
+        const std::vector<int>& starts = rowStartsOf(b.line);
+        const auto it = std::upper_bound(starts.begin(), starts.end(), pos);
+        return RowPos{index_.firstBlockOfLine(b.line), std::max(0, static_cast<int>(it - starts.begin()) - 1)};
+    }
     const QTextLayout* layout = layoutFor(block);
     const QTextLine line = layout->lineForTextPosition(std::clamp(pos - b.start, 0, b.end - b.start));
     return RowPos{block, line.isValid() ? line.lineNumber() : layout->lineCount() - 1};
@@ -455,14 +589,14 @@ TextView::RowPos TextView::rowOfPosition(int pos) const
 int TextView::virtualRow(RowPos pos) const
 {
     if (!wrap_)
-        return pos.block;
+        return index_.block(pos.block).line;
     return rows_.rowOfBlock(pos.block) + std::min(pos.sub, rows_.rowsOf(pos.block) - 1);
 }
 
 TextView::RowPos TextView::rowFromVirtual(int row) const
 {
     if (!wrap_)
-        return RowPos{std::clamp(row, 0, index_.blockCount() - 1), 0};
+        return RowPos{index_.firstBlockOfLine(std::clamp(row, 0, lineCount() - 1)), 0};
     const int block = rows_.blockOfRow(row);
     const int sub = std::max(0, row - rows_.rowOfBlock(block));
     return RowPos{block, std::min(sub, rowsIn(block) - 1)};
@@ -482,7 +616,47 @@ double TextView::contentWidth() const
 {
     if (wrap_)
         return wrapWidth();
-    return std::max({wrapWidth(), index_.longestBlockLength() * charWidth_ + charWidth_, measuredWidth_ + charWidth_});
+    return std::max({wrapWidth(), index_.longestLineLength() * charWidth_ + charWidth_, measuredWidth_ + charWidth_});
+}
+
+bool TextView::isSidewaysRow(int block) const
+{
+    return !wrap_ && index_.isLongLine(index_.block(block).line);
+}
+
+double TextView::naturalWidth(int block) const
+{
+    const QTextLayout* layout = layoutFor(block);
+    return layout->lineCount() > 0 ? layout->lineAt(0).naturalTextWidth() : 0.0;
+}
+
+SidewaysRow TextView::sidewaysRowOf(int line) const
+{
+    const int first = index_.firstBlockOfLine(line);
+    const int blocks = index_.blocksOfLine(line);
+    const int lineStart = index_.lineStart(line);
+    const int lineEnd = index_.lineEnd(line);
+    const QScrollBar* horizontal = horizontalScrollBar();
+    SidewaysRow::Geometry geometry;
+    geometry.charWidth = charWidth_;
+    geometry.viewWidth = wrapWidth();
+    geometry.maxScroll = horizontal->maximum();
+    geometry.scroll = rtl_ ? horizontal->maximum() - horizontal->value() : horizontal->value();
+    return SidewaysRow(
+        blocks,
+        [this, first, blocks, lineStart, lineEnd](int k) {
+            return (k >= blocks ? lineEnd : index_.block(first + k).start) - lineStart;
+        },
+        [this, first](int k) { return naturalWidth(first + k); }, geometry);
+}
+
+double TextView::blockScreenX(int block, const QTextLayout* layout) const
+{
+    if (!isSidewaysRow(block))
+        return HorizontalMargin - horizontalScrollBar()->value() + blockOriginX(block, layout);
+    const int line = index_.block(block).line;
+    const double edge = sidewaysRowOf(line).edgeOf(block - index_.firstBlockOfLine(line));
+    return HorizontalMargin + (rtl_ ? wrapWidth() - edge - naturalWidth(block) : edge);
 }
 
 double TextView::blockOriginX(int /*block*/, const QTextLayout* layout) const
@@ -497,9 +671,10 @@ void TextView::updateScrollRanges()
     const int rows = visibleRows();
     const int blocks = index_.blockCount();
     if (!wrap_) {
-        maxTop_ = RowPos{std::max(0, blocks - rows), 0};
+        maxTop_ = RowPos{index_.firstBlockOfLine(std::max(0, lineCount() - rows)), 0};
     } else {
-        const RowPos end{blocks - 1, rowsIn(blocks - 1) - 1};
+        const int last = unitOf(blocks - 1);
+        const RowPos end{last, rowsIn(last) - 1};
         maxTop_ = advance(end, -(rows - 1));
     }
     top_ = std::min(top_, maxTop_);
@@ -526,6 +701,10 @@ void TextView::updateScrollRanges()
 
 void TextView::setTop(RowPos top)
 {
+    if (!wrap_)
+        top = RowPos{index_.firstBlockOfLine(index_.block(top.block).line), 0};
+    else if (const int unit = unitOf(top.block); unit != top.block)
+        top = RowPos{unit, 0};
     top = std::clamp(top, RowPos{}, maxTop_);
     top_ = top;
     syncingScrollBar_ = true;
@@ -543,6 +722,26 @@ void TextView::scrollContentsBy(int, int)
 
 int TextView::positionInRow(RowPos row, double x) const
 {
+    if (isSidewaysRow(row.block)) {
+        const int line = index_.block(row.block).line;
+        const double screen = x - horizontalScrollBar()->value();
+        const double reading = rtl_ ? wrapWidth() - screen : screen;
+        const int block = index_.firstBlockOfLine(line) + sidewaysRowOf(line).blockAt(reading);
+        const TextLineIndex::Block b = index_.block(block);
+        const QTextLayout* layout = layoutFor(block);
+        if (layout->lineCount() == 0)
+            return b.start;
+        const int offset = layout->lineAt(0).xToCursor(screen + HorizontalMargin - blockScreenX(block, layout));
+        return b.start + std::clamp(offset, 0, b.end - b.start);
+    }
+    if (isWrappedLongLine(row.block)) {
+        const int line = index_.block(row.block).line;
+        const QTextLayout* layout = rowLayoutFor(line, row.sub);
+        const int start = rowStartsOf(line)[static_cast<std::size_t>(std::clamp(row.sub, 0, rowsIn(row.block) - 1))];
+        const int length = rowEndOf(line, row.sub) - start;
+        const int offset = layout->lineCount() > 0 ? layout->lineAt(0).xToCursor(x) : 0;
+        return start + std::clamp(offset, 0, length);
+    }
     const TextLineIndex::Block b = index_.block(row.block);
     const QTextLayout* layout = layoutFor(row.block);
     const QTextLine line = layout->lineAt(std::min(row.sub, layout->lineCount() - 1));
@@ -581,10 +780,20 @@ QRect TextView::positionRect(int pos) const
 double TextView::caretX(int pos) const
 {
     const RowPos row = rowOfPosition(pos);
-    const TextLineIndex::Block b = index_.block(row.block);
-    const QTextLayout* layout = layoutFor(row.block);
-    const QTextLine line = layout->lineAt(std::min(row.sub, layout->lineCount() - 1));
-    return blockOriginX(row.block, layout) + line.cursorToX(std::clamp(pos - b.start, 0, b.end - b.start));
+    const int block = index_.blockOfPosition(pos);
+    if (isWrappedLongLine(block)) {
+        const int line = index_.block(block).line;
+        const QTextLayout* layout = rowLayoutFor(line, row.sub);
+        const int start = rowStartsOf(line)[static_cast<std::size_t>(row.sub)];
+        return layout->lineCount() > 0
+                   ? layout->lineAt(0).cursorToX(std::clamp(pos - start, 0, rowEndOf(line, row.sub) - start))
+                   : 0.0;
+    }
+    const TextLineIndex::Block b = index_.block(block);
+    const QTextLayout* layout = layoutFor(block);
+    const QTextLine line = layout->lineAt(std::min(wrap_ ? row.sub : 0, layout->lineCount() - 1));
+    const double origin = blockScreenX(block, layout) - HorizontalMargin + horizontalScrollBar()->value();
+    return origin + line.cursorToX(std::clamp(pos - b.start, 0, b.end - b.start));
 }
 
 void TextView::ensureCaretVisible()
@@ -602,10 +811,22 @@ void TextView::ensureCaretVisible()
     const double x = caretX(caret_);
     const double width = wrapWidth();
     const double left = horizontal->value();
-    if (x < left)
+    if (x >= left && x <= left + width - 1)
+        return;
+    const int block = index_.blockOfPosition(caret_);
+    if (isSidewaysRow(block)) {
+        // Scroll the estimated range so that the caret's block is the anchor.
+        const TextLineIndex::Block b = index_.block(block);
+        const QTextLayout* layout = layoutFor(block);
+        const double cursor = layout->lineAt(0).cursorToX(std::clamp(caret_ - b.start, 0, b.end - b.start));
+        const double reading = rtl_ ? naturalWidth(block) - cursor : cursor;
+        const double scroll = sidewaysRowOf(b.line).scrollToShow(block - index_.firstBlockOfLine(b.line), reading);
+        horizontal->setValue(static_cast<int>(std::lround(rtl_ ? horizontal->maximum() - scroll : scroll)));
+    } else if (x < left) {
         horizontal->setValue(static_cast<int>(std::max(0.0, x - width / 3)));
-    else if (x > left + width - 1)
+    } else {
         horizontal->setValue(static_cast<int>(x - width * 2 / 3));
+    }
 }
 
 // ---------------------------------------------------------------- caret moves
@@ -697,7 +918,24 @@ void TextView::keyPressEvent(QKeyEvent* e)
             pos = home ? 0 : index_.length();
             break;
         }
+        if (!wrap_) {
+            const int line = index_.lineOfPosition(caret_);
+            pos = home ? index_.lineStart(line) : index_.lineEnd(line);
+            break;
+        }
         const RowPos row = rowOfPosition(caret_);
+        if (isWrappedLongLine(row.block)) {
+            const int line = index_.block(row.block).line;
+            const int start = rowStartsOf(line)[static_cast<std::size_t>(row.sub)];
+            const int end = rowEndOf(line, row.sub);
+            if (home)
+                pos = start;
+            else if (row.sub + 1 >= rowsIn(row.block))
+                pos = end;
+            else  // stay on this row: its end is where the next row begins
+                pos = std::max(start, start + rowLayoutFor(line, row.sub)->previousCursorPosition(end - start));
+            break;
+        }
         const TextLineIndex::Block b = index_.block(row.block);
         const QTextLayout* layout = layoutFor(row.block);
         const QTextLine line = layout->lineAt(std::min(row.sub, layout->lineCount() - 1));
@@ -849,6 +1087,43 @@ void TextView::drawSelection(QPainter& painter, const QTextLayout& layout, QPoin
     painter.restore();
 }
 
+void TextView::drawPiece(QPainter& painter, QTextLayout& layout, QPointF origin, int start, int end, bool endsLine,
+                         bool caretHere, const QRect& exposed) const
+{
+    // The selection looks the same with and without the focus.
+    const QBrush highlight = palette().brush(QPalette::Active, QPalette::Highlight);
+    const int selFrom = selStart();
+    const int selTo = selFrom + selLength();
+
+    // A selected line break shows as a narrow mark after the line.
+    if (endsLine && selFrom <= end && selTo > end) {
+        const int lastRow = layout.lineCount() - 1;
+        const QTextLine last = layout.lineAt(lastRow);
+        const double markWidth = std::max(2.0, charWidth_ / 2);
+        const double x = origin.x() + last.cursorToX(end - start);
+        const double edge = rtl_ ? x - markWidth : x;
+        painter.fillRect(QRectF(edge, origin.y() + lastRow * rowHeight_, markWidth, rowHeight_), highlight);
+    }
+    if (selFrom < end && selTo > start) {
+        const int from = std::max(selFrom, start);
+        const int to = std::min(selTo, end);
+        drawSelection(painter, layout, origin, from - start, to - from);
+    } else {
+        layout.draw(&painter, origin, {}, QRectF(exposed));
+    }
+    if (caretHere && hasFocus() && caretShown_)
+        layout.drawCursor(&painter, origin, std::clamp(caret_ - start, 0, end - start), 1);
+}
+
+// Draws one block whose first row is at y.
+void TextView::drawBlock(QPainter& painter, int block, double y, const QRect& exposed) const
+{
+    const TextLineIndex::Block b = index_.block(block);
+    QTextLayout* layout = layoutFor(block);
+    drawPiece(painter, *layout, QPointF(blockScreenX(block, layout), y), b.start, b.end,
+              b.lastOfLine && b.line + 1 < lineCount(), block == index_.blockOfPosition(caret_), exposed);
+}
+
 void TextView::paintEvent(QPaintEvent* e)
 {
     QPainter painter(viewport());
@@ -856,45 +1131,45 @@ void TextView::paintEvent(QPaintEvent* e)
     painter.fillRect(e->rect(), pal.brush(QPalette::Base));
     painter.setPen(pal.color(QPalette::Text));
 
-    // The selection looks the same with and without the focus.
-    const QBrush highlight = pal.brush(QPalette::Active, QPalette::Highlight);
-    const int selFrom = selStart();
-    const int selTo = selFrom + selLength();
-    const bool showCaret = hasFocus() && caretShown_;
-    const int caretBlock = showCaret ? index_.blockOfPosition(caret_) : -1;
-
-    const double left = HorizontalMargin - horizontalScrollBar()->value();
     const int height = viewport()->height();
     const int blocks = index_.blockCount();
     double y = TopMargin - static_cast<double>(top_.sub) * rowHeight_;
     int block = top_.block;
-    for (; block < blocks && y < height; ++block) {
-        const TextLineIndex::Block b = index_.block(block);
-        QTextLayout* layout = layoutFor(block);
-        const QPointF origin(left + blockOriginX(block, layout), y);
-
-        // A selected line break shows as a narrow mark after the line.
-        if (b.lastOfLine && b.line + 1 < lineCount() && selFrom <= b.end && selTo > b.end) {
-            const int lastRow = layout->lineCount() - 1;
-            const QTextLine last = layout->lineAt(lastRow);
-            const double markWidth = std::max(2.0, charWidth_ / 2);
-            const double end = origin.x() + last.cursorToX(b.end - b.start);
-            const double edge = rtl_ ? end - markWidth : end;
-            painter.fillRect(QRectF(edge, origin.y() + lastRow * rowHeight_, markWidth, rowHeight_),
-                             highlight);
+    std::vector<int> sideways;  // blocks shown far from the others
+    while (block < blocks && y < height) {
+        if (isSidewaysRow(block)) {
+            const int line = index_.block(block).line;
+            for (int k : sidewaysRowOf(line).visibleBlocks()) {
+                drawBlock(painter, block + k, y, e->rect());
+                sideways.push_back(block + k);
+            }
+            block += index_.blocksOfLine(line);
+            y += rowHeight_;
+            continue;
         }
-        if (selFrom < b.end && selTo > b.start) {
-            const int from = std::max(selFrom, b.start);
-            const int to = std::min(selTo, b.end);
-            drawSelection(painter, *layout, origin, from - b.start, to - from);
-        } else {
-            layout->draw(&painter, origin, {}, QRectF(e->rect()));
+        if (isWrappedLongLine(block)) {
+            // Only the rows on screen are laid out.
+            const int line = index_.block(block).line;
+            const int rows = static_cast<int>(rowStartsOf(line).size());
+            const RowPos caret = rowOfPosition(caret_);
+            for (int row = std::max(0, static_cast<int>(std::floor((TopMargin - y) / rowHeight_)));
+                 row < rows && y + row * rowHeight_ < height; ++row) {
+                QTextLayout* layout = rowLayoutFor(line, row);
+                const int start = rowStartsOf(line)[static_cast<std::size_t>(row)];
+                drawPiece(painter, *layout, QPointF(HorizontalMargin, y + row * rowHeight_), start, rowEndOf(line, row),
+                          row == rows - 1 && line + 1 < lineCount(), caret == RowPos{block, row}, e->rect());
+            }
+            y += static_cast<double>(rows) * rowHeight_;
+            block = nextUnit(block);
+            continue;
         }
-        if (block == caretBlock)
-            layout->drawCursor(&painter, origin, std::clamp(caret_ - b.start, 0, b.end - b.start), 1);
-        y += static_cast<double>(std::max(1, layout->lineCount())) * rowHeight_;
+        drawBlock(painter, block, y, e->rect());
+        y += static_cast<double>(std::max(1, layoutFor(block)->lineCount())) * rowHeight_;
+        ++block;
     }
-    pruneLayouts(top_.block - 8, block + 8);
+    pruneLayouts(top_.block - 8, block + 8, sideways);
+    if (rowLayouts_.size() > MaxCachedLayouts)
+        rowLayouts_.clear();
     if (widthGrew_) {
         widthGrew_ = false;
         QMetaObject::invokeMethod(this, [this] { updateScrollRanges(); requestUpdate(); }, Qt::QueuedConnection);

@@ -1,0 +1,30 @@
+#pragma once
+
+// Where the rows of a line too long to lay out whole begin, with word wrap.
+//
+// Laying out millions of characters with the text engine takes seconds, so
+// the rows of such a line are found from the advance of each character
+// alone: greedily, after a space or tab where one fits, otherwise at the last
+// character that fits (never inside a surrogate pair or before a mark or a
+// joiner). Shaping can make a run of letters narrower than the sum of their
+// advances, never much wider; the width given should leave a character's
+// room at the end of the row for the rest.
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace zelmora {
+
+struct RowBreakMetrics {
+    double width = 1;       // the room of a row
+    double tabWidth = 64;   // the distance between tab stops
+    // The advance of one UTF-16 unit (0 for marks, joiners and low surrogates).
+    std::function<double(char16_t)> advance;
+};
+
+// The start of each row of text[start, end): start first, then ascending.
+std::vector<int> BreakIntoRows(const QString& text, int start, int end, const RowBreakMetrics& metrics);
+
+} // namespace zelmora

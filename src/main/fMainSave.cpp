@@ -26,7 +26,9 @@ std::string LocalPath(const QString& name)
 
 bool TfrmMain::ConfirmSourceOnDisk()
 {
-    if (FFileName.isEmpty() || !loadedStamp_ || !FileChangedSince(LocalPath(FFileName), *loadedStamp_))
+    // A file that is gone is left to the copy, which says it cannot be read.
+    const std::string path = LocalPath(FFileName);
+    if (FFileName.isEmpty() || !loadedStamp_ || !FileExists(path) || !FileChangedSince(path, *loadedStamp_))
         return true;
     QString text;
     GetLocalString(MsgSourceChangedId, text);

@@ -41,6 +41,14 @@ QString DisplayTextOf(QString piece)
     return piece;
 }
 
+// An x for the text engine, which counts in fixed point and overflows past
+// about 33 million pixels: the caret's column on a line of millions of
+// characters lies far beyond any short line's end.
+double ToLayoutX(double x)
+{
+    return std::clamp(x, -UnwrappedLineWidth, UnwrappedLineWidth);
+}
+
 int ClampToInt(long long value, int low, int high)
 {
     return static_cast<int>(std::clamp<long long>(value, low, high));
@@ -731,7 +739,7 @@ int TextView::positionInRow(RowPos row, double x) const
         const QTextLayout* layout = layoutFor(block);
         if (layout->lineCount() == 0)
             return b.start;
-        const int offset = layout->lineAt(0).xToCursor(screen + HorizontalMargin - blockScreenX(block, layout));
+        const int offset = layout->lineAt(0).xToCursor(ToLayoutX(screen + HorizontalMargin - blockScreenX(block, layout)));
         return b.start + std::clamp(offset, 0, b.end - b.start);
     }
     if (isWrappedLongLine(row.block)) {
@@ -739,13 +747,13 @@ int TextView::positionInRow(RowPos row, double x) const
         const QTextLayout* layout = rowLayoutFor(line, row.sub);
         const int start = rowStartsOf(line)[static_cast<std::size_t>(std::clamp(row.sub, 0, rowsIn(row.block) - 1))];
         const int length = rowEndOf(line, row.sub) - start;
-        const int offset = layout->lineCount() > 0 ? layout->lineAt(0).xToCursor(x) : 0;
+        const int offset = layout->lineCount() > 0 ? layout->lineAt(0).xToCursor(ToLayoutX(x)) : 0;
         return start + std::clamp(offset, 0, length);
     }
     const TextLineIndex::Block b = index_.block(row.block);
     const QTextLayout* layout = layoutFor(row.block);
     const QTextLine line = layout->lineAt(std::min(row.sub, layout->lineCount() - 1));
-    const int offset = line.xToCursor(x - blockOriginX(row.block, layout));
+    const int offset = line.xToCursor(ToLayoutX(x - blockOriginX(row.block, layout)));
     return b.start + std::clamp(offset, 0, b.end - b.start);
 }
 

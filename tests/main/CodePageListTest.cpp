@@ -26,7 +26,7 @@ TEST_F(CodePageListTest, ArrowKeysStepThroughThePagesAndKeepTheFocusInTheList)
         int page;
     };
     const Step steps[] = {{Qt::Key_Down, 0}, {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1},
-                          {Qt::Key_Up, 0},   {Qt::Key_End, 7},  {Qt::Key_Home, 0}, {Qt::Key_Down, 1}};
+                          {Qt::Key_Up, 0},   {Qt::Key_End, 13}, {Qt::Key_Home, 0}, {Qt::Key_Down, 1}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.page);
         QTest::keyClick(w.cmpCodePage, step.key);

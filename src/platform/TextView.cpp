@@ -487,14 +487,45 @@ void TextView::breakLongLines()
     if (!wrap_)
         return;
     RowBreakMetrics metrics;
-    // A character's room is kept free at the end of a row: shaping may make a
-    // word a little wider than the sum of its letters.
-    metrics.width = std::max(charWidth_, wrapWidth() - charWidth_);
     metrics.tabWidth = 8 * charWidth_;
     metrics.advance = [this](char16_t c) { return characterAdvance(c); };
-    index_.forEachLongLine([&](int line) {
+    // Joined letters are narrower than the same letters alone: a few samples
+    // of the long lines, laid out by the text engine, tell by how much, and
+    // the widest of them counts. A character's room is kept free at the end
+    // of a row for what the samples did not see.
+    std::vector<int> lines;
+    index_.forEachLongLine([&](int line) { lines.push_back(line); });
+    if (lines.empty())
+        return;
+    double ratio = 0;
+    constexpr int Samples = 3;
+    constexpr int SampleLength = 512;
+    for (int i = 0; i < Samples; ++i) {
+        const int line = lines[lines.size() * static_cast<std::size_t>(i) / Samples];
+        const int length = index_.lineEnd(line) - index_.lineStart(line);
+        const int from = index_.lineStart(line) + (length - SampleLength) * i / std::max(1, Samples - 1);
+        const int to = std::min(from + SampleLength, index_.lineEnd(line));
+        double estimated = 0;
+        for (int p = from; p < to; ++p)
+            estimated += text().at(p) == u'\t' ? metrics.tabWidth : characterAdvance(text().at(p).unicode());
+        if (estimated <= 0)
+            continue;
+        QTextLayout sample(DisplayTextOf(text().mid(from, to - from)), font(), viewport());
+        QTextOption option;
+        option.setTextDirection(rtl_ ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setTabStopDistance(metrics.tabWidth);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        sample.setTextOption(option);
+        sample.beginLayout();
+        QTextLine row = sample.createLine();
+        row.setLineWidth(UnwrappedLineWidth);
+        sample.endLayout();
+        ratio = std::max(ratio, row.naturalTextWidth() / estimated);
+    }
+    ratio = ratio > 0 ? std::clamp(ratio, 0.25, 1.0) : 1.0;
+    metrics.width = std::max(charWidth_, wrapWidth() - charWidth_) / ratio;
+    for (int line : lines)
         wrappedRows_[line] = BreakIntoRows(text(), index_.lineStart(line), index_.lineEnd(line), metrics);
-    });
 }
 
 const std::vector<int>& TextView::rowStartsOf(int line) const

@@ -38,8 +38,17 @@ std::vector<int> BreakIntoRows(const QString& text, int start, int end, const Ro
     const auto* s = reinterpret_cast<const char16_t*>(text.utf16());
     std::vector<int> rows{start};
     const double tab = metrics.tabWidth > 0 ? metrics.tabWidth : 1;
-    const auto advanceAt = [&](int p, double x) {
-        return s[p] == u'\t' ? tab - std::fmod(x, tab) : metrics.advance(s[p]);
+    float* known = metrics.known;
+    const auto advanceAt = [&](int p, double x) -> double {
+        const char16_t c = s[p];
+        if (c == u'\t')
+            return tab - std::fmod(x, tab);
+        if (!known)
+            return metrics.advance(c);
+        float& a = known[c];
+        if (a < 0)
+            a = static_cast<float>(metrics.advance(c));
+        return a;
     };
     int rowStart = start;
     int lastBreak = -1;   // where a row may begin after a blank of this row

@@ -22,6 +22,9 @@ struct RowBreakMetrics {
     double tabWidth = 64;   // the distance between tab stops
     // The advance of one UTF-16 unit (0 for marks, joiners and low surrogates).
     std::function<double(char16_t)> advance;
+    // When given: 65536 advances by unit, negative where not known yet;
+    // advance is then asked once for each unit and its answer kept here.
+    float* known = nullptr;
 };
 
 // The start of each row of text[start, end): start first, then ascending.

@@ -489,6 +489,9 @@ void TextView::breakLongLines()
     RowBreakMetrics metrics;
     metrics.tabWidth = 8 * charWidth_;
     metrics.advance = [this](char16_t c) { return characterAdvance(c); };
+    if (advances_.empty())
+        advances_.assign(0x10000, -1.0f);
+    metrics.known = advances_.data();
     // Joined letters are narrower than the same letters alone: a few samples
     // of the long lines, laid out by the text engine, tell by how much, and
     // the widest of them counts. A character's room is kept free at the end

@@ -549,9 +549,18 @@ TEST_F(TextViewTest, WithWordWrapALongLineBreaksOnlyAtTheViewsWidth)
         // wherever the line was cut into blocks.
         view->setSelStart(start);
         std::vector<int> rowStarts;
+        const int width = view->viewport()->width();
         for (int i = 0; i < 120 && view->lineFromChar(-1) == 1; ++i) {
             QTest::keyClick(view, Qt::Key_Home);
             rowStarts.push_back(view->selStart());
+            // The row reaches across the view, and not past it.
+            QTest::keyClick(view, Qt::Key_End);
+            if (view->selStart() < end) {
+                const int x = view->positionRect(view->selStart()).x();
+                EXPECT_GE(x, 0) << "row " << i;
+                EXPECT_LT(x, width) << "row " << i;
+                EXPECT_TRUE(c.rtl ? x < width / 5 : x > width * 4 / 5) << "row " << i << " ends at " << x;
+            }
             QTest::keyClick(view, Qt::Key_Down);
         }
         ASSERT_GT(rowStarts.size(), 30u);

@@ -781,8 +781,12 @@ int TextView::positionInRow(RowPos row, double x) const
         const QTextLayout* layout = rowLayoutFor(line, row.sub);
         const int start = rowStartsOf(line)[static_cast<std::size_t>(std::clamp(row.sub, 0, rowsIn(row.block) - 1))];
         const int length = rowEndOf(line, row.sub) - start;
-        const int offset = layout->lineCount() > 0 ? layout->lineAt(0).xToCursor(ToLayoutX(x)) : 0;
-        return start + std::clamp(offset, 0, length);
+        const int offset = std::clamp(layout->lineCount() > 0 ? layout->lineAt(0).xToCursor(ToLayoutX(x)) : 0, 0, length);
+        // The end of a row that is not the line's last is where the next row
+        // begins: stay on this row, as End does.
+        if (offset == length && length > 0 && row.sub + 1 < rowsIn(row.block))
+            return start + layout->previousCursorPosition(length);
+        return start + offset;
     }
     const TextLineIndex::Block b = index_.block(row.block);
     const QTextLayout* layout = layoutFor(row.block);

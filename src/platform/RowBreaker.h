@@ -6,9 +6,9 @@
 // the rows of such a line are found from the advance of each character
 // alone: greedily, after a space or tab where one fits, otherwise at the last
 // character that fits (never inside a surrogate pair or before a mark or a
-// joiner). Shaping can make a run of letters narrower than the sum of their
-// advances, never much wider; the width given should leave a character's
-// room at the end of the row for the rest.
+// joiner). Shaping makes joined letters narrower than the sum of their
+// advances alone: the caller scales the width by what it measured, and
+// leaves some room at the end of the row for the rest.
 
 #include <QString>
 

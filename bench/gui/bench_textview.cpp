@@ -1,7 +1,7 @@
 // Times the text view with 8 MiB of Arabic text on the offscreen platform,
 // in a window of the main window's client size, for two shapes of text: a
 // line break every 80 characters, and no line break at all. For each shape:
-// the first paint after loading, Ctrl+End, select all + copy, word wrap on
+// the first paint after loading, Ctrl+End, Home, End, Shift+Home, Up, select all + copy, word wrap on
 // and off, and a second load of the same length (a code page switch); then
 // the peak memory of the process.
 //
@@ -134,6 +134,16 @@ void Run(Shape shape, zelmora::TextView& view)
                QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
                QApplication::sendEvent(&view, &release);
            }));
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, k, modifiers);
+        QApplication::sendEvent(&view, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, modifiers);
+        QApplication::sendEvent(&view, &release);
+    };
+    Report(name, "Home", Time(view, [&] { key(Qt::Key_Home); }));
+    Report(name, "End", Time(view, [&] { key(Qt::Key_End); }));
+    Report(name, "Shift+Home", Time(view, [&] { key(Qt::Key_Home, Qt::ShiftModifier); }));
+    Report(name, "Up", Time(view, [&] { key(Qt::Key_Up); }));
     Report(name, "select all + copy", Time(view, [&] {
                view.selectAll();
                view.copy();

@@ -3,7 +3,7 @@
 namespace zelmora {
 
 CopyOutcome SaveConvertedCopy(const std::string& Source, const std::string& Dest, const CodePageTable& Table,
-                              bool Convert, std::size_t Chunk)
+                              bool Convert, std::size_t Chunk, const CopyProgress& Progress)
 {
     CopyOutcome outcome;
     const auto fail = [&outcome](CopyOutcome::Status status) {
@@ -28,7 +28,9 @@ CopyOutcome SaveConvertedCopy(const std::string& Source, const std::string& Dest
         return fail(CopyOutcome::Status::DestFailed);
 
     if (source.IsOpen()) {
-        const ConvertResult copied = ConvertFile(source, dest.Handle(), Table, Convert, Chunk);
+        const ConvertResult copied = ConvertFile(source, dest.Handle(), Table, Convert, Chunk, Progress);
+        if (copied.Failed == ConvertResult::Failure::Cancelled)
+            return fail(CopyOutcome::Status::Cancelled);   // the output goes away uncommitted
         if (!copied.Ok()) {
             outcome.Error = copied.Error;
             return fail(copied.Failed == ConvertResult::Failure::Read ? CopyOutcome::Status::SourceFailed

@@ -163,6 +163,41 @@ std::optional<FileIdentity> IdentifyFile(int Fd)
     return IdentityOf(st);
 }
 
+namespace {
+
+FileStamp StampOf(const struct stat& st)
+{
+    FileStamp stamp;
+    stamp.Identity = IdentityOf(st);
+    stamp.Size = static_cast<std::int64_t>(st.st_size);
+    stamp.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+} // namespace
+
+std::optional<FileStamp> StampFile(int Fd)
+{
+    struct stat st {};
+    if (Fd < 0 || ::fstat(Fd, &st) != 0)
+        return std::nullopt;
+    return StampOf(st);
+}
+
+std::optional<FileStamp> StampFile(const std::string& Name)
+{
+    struct stat st {};
+    if (Name.empty() || ::stat(Name.c_str(), &st) != 0)
+        return std::nullopt;
+    return StampOf(st);
+}
+
+bool FileChangedSince(const std::string& Name, const FileStamp& Stamp)
+{
+    const std::optional<FileStamp> now = StampFile(Name);
+    return !now || *now != Stamp;
+}
+
 FileHandle OpenForReading(const std::string& Name, FileError* Error, OpenKind Kind, ReadSharing Sharing)
 {
     return OpenForReadingAt(AT_FDCWD, Name, true, Error, Kind, Sharing);
@@ -300,7 +335,7 @@ std::int32_t FileSizeByHandle(const FileHandle& File)
 }
 
 ConvertResult ConvertFile(const FileHandle& Source, const FileHandle& Dest, const CodePageTable& Table, bool Convert,
-                          std::size_t Chunk, const std::function<void(std::uint64_t)>& Progress)
+                          std::size_t Chunk, const CopyProgress& Progress)
 {
     ConvertResult result;
     // A piece of no bytes would read as the end of the file at once.
@@ -323,8 +358,10 @@ ConvertResult ConvertFile(const FileHandle& Source, const FileHandle& Dest, cons
             return result;
         }
         result.Bytes += count;
-        if (Progress)
-            Progress(result.Bytes);
+        if (Progress && !Progress(result.Bytes)) {
+            result.Failed = ConvertResult::Failure::Cancelled;
+            return result;
+        }
     }
 }
 

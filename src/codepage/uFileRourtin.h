@@ -69,6 +69,21 @@ struct FileIdentity {
 std::optional<FileIdentity> IdentifyFile(const std::string& Name);
 std::optional<FileIdentity> IdentifyFile(int Fd);
 
+// What shows that a file changed since it was read: another file under its
+// name, another size or another modification time.
+struct FileStamp {
+    FileIdentity Identity;
+    std::int64_t Size = 0;
+    std::int64_t ModifiedNs = 0;   // modification time, nanoseconds since 1970
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> StampFile(int Fd);
+// Nothing when the file does not exist.
+std::optional<FileStamp> StampFile(const std::string& Name);
+// True when Name is gone, or is no longer the file Stamp was taken of as it
+// was then.
+bool FileChangedSince(const std::string& Name, const FileStamp& Stamp);
+
 enum class OpenKind {
     RegularOnly,   // documents: a FIFO or device is refused, never waited on
     AnyReadable,   // command-line inputs: FIFOs and character devices are read to their end
@@ -181,7 +196,7 @@ std::optional<int> OwnDescriptorOf(const std::string& Name);
 void RemoveTemporaryFilesOnSignals();
 
 struct ConvertResult {
-    enum class Failure { None, Read, Write };
+    enum class Failure { None, Read, Write, Cancelled };
     Failure Failed = Failure::None;
     FileError Error;
     std::uint64_t Bytes = 0;
@@ -191,10 +206,11 @@ struct ConvertResult {
 // Copies Source to Dest chunk by chunk, converting each chunk in place through
 // Table when Convert is set, Chunk bytes at a time (0 means ChunkSize). Memory
 // stays one buffer whatever the file's size.
-// Progress, when given, is called after each chunk with the bytes done so far.
+// Progress, when given, is called after each chunk with the bytes done so
+// far; when it says false the copy stops there (Failure::Cancelled).
+using CopyProgress = std::function<bool(std::uint64_t Done)>;
 ConvertResult ConvertFile(const FileHandle& Source, const FileHandle& Dest, const CodePageTable& Table,
-                          bool Convert, std::size_t Chunk = ChunkSize,
-                          const std::function<void(std::uint64_t)>& Progress = {});
+                          bool Convert, std::size_t Chunk = ChunkSize, const CopyProgress& Progress = {});
 
 // Test seam: while set, creating a file fails with CreateErrno, a write
 // fails with WriteErrno once WriteAfterBytes bytes went through, and a read

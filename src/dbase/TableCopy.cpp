@@ -95,7 +95,8 @@ TableCopyOutcome WriteTableCopy(const FileHandle& In, const TableLayout& Layout,
 }
 
 DocumentCopyOutcome SaveConvertedDocument(const std::string& Source, const std::string& Dest,
-                                          const CodePageTable& Table, bool Convert, std::size_t Chunk)
+                                          const CodePageTable& Table, bool Convert, std::size_t Chunk,
+                                          const CopyProgress& Progress)
 {
     DocumentCopyOutcome outcome;
     std::optional<TableLayout> layout;
@@ -108,7 +109,7 @@ DocumentCopyOutcome SaveConvertedDocument(const std::string& Source, const std::
     }
     if (!layout) {
         in.Close();
-        outcome.Copy = SaveConvertedCopy(Source, Dest, Table, Convert, Chunk);
+        outcome.Copy = SaveConvertedCopy(Source, Dest, Table, Convert, Chunk, Progress);
         return outcome;
     }
 

@@ -61,8 +61,10 @@ struct DocumentCopyOutcome {
     std::string FailedFile;      // the memo file or memo copy a failure is about; empty for the table
     bool MemoMissing = false;    // the table has memo fields but no memo file was found
 };
+// Progress is told of a plain file's copy and may cancel it (a table's
+// copy goes whole).
 DocumentCopyOutcome SaveConvertedDocument(const std::string& Source, const std::string& Dest,
                                           const CodePageTable& Table, bool Convert,
-                                          std::size_t Chunk = ChunkSize);
+                                          std::size_t Chunk = ChunkSize, const CopyProgress& Progress = {});
 
 } // namespace zelmora::dbase

@@ -11,14 +11,17 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QRect>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "Anchors.h"
 #include "ApplicationTitle.h"
+#include "ChoiceOrigin.h"
 #include "CommonDialogs.h"
 #include "ConvertedCopy.h"
 #include "DetectCodePage.h"
+#include "DecodedDocument.h"
 #include "DocumentText.h"
 #include "ErrorReport.h"
 #include "FileDrop.h"
@@ -30,6 +33,8 @@
 #include "LocalFileName.h"
 #include "MenuBarKeys.h"
 #include "MenuShortcuts.h"
+#include "ProcessMessages.h"
+#include "SaveProgress.h"
 #include "SearchText.h"
 #include "TableNotice.h"
 #include "StatusBarPanel.h"
@@ -71,7 +76,6 @@ constexpr int ColumnWordId = 10202;
 
 // Save As reads and writes the file in blocks of this size: the bytes are
 // those of a chunk-by-chunk copy, at several times fewer system calls.
-constexpr std::size_t SaveBlockSize = 128 * 1024;
 
 // The text view's designed font character set (FontCharSetProperty): Arabic.
 constexpr int DesignCharSet = 178;
@@ -220,9 +224,12 @@ void TfrmMain::CreateComponents()
     cmpCodePage->setEditable(false);
     cmpCodePage->setLayoutDirection(Qt::LeftToRight);  // also in the Arabic interface
     cmpCodePage->setMaxVisibleItems(CodePageListRows);
-    for (std::string_view name : CodePageNames)
+    // The eight pages of the list, then the standard pages (shown and saved
+    // as Windows-1256): the index of an item is its SourcePage.
+    for (std::string_view name : SourcePageNames)
         cmpCodePage->addItem(QString::fromLatin1(name.data(), qsizetype(name.size())));
     cmpCodePage->setCurrentIndex(-1);
+    WatchChoiceOrigin(cmpCodePage);
 
     // The text view fills the host panel, which fills the rest.
     auto* hostLayout = new QVBoxLayout(pnlHost);
@@ -441,7 +448,9 @@ void TfrmMain::resizeEvent(QResizeEvent* event)
 void TfrmMain::cmpCodePageClick()
 {
     ApplyCodePage(cmpCodePage->currentIndex());
-    txt->setFocus();
+    // Arrow keys step through the pages to compare them: the focus stays in the list.
+    if (!ChoiceCameFromKeyboard(cmpCodePage))
+        txt->setFocus();
 }
 
 void TfrmMain::txtChange()
@@ -510,7 +519,7 @@ void TfrmMain::mnuSaveAsClick()
     // The folder of the current file (with its separator), "w_" and its name.
     const qsizetype nameStart = FFileName.lastIndexOf(u'/') + 1;
     dlgSave->setFileName(FFileName.left(nameStart) + QStringLiteral("w_") + FFileName.mid(nameStart));
-    if (dlgSave->execute())
+    if (dlgSave->execute() && ConfirmSourceOnDisk())
         SaveConvertedFile(FFileName, dlgSave->fileName());
 }
 
@@ -669,6 +678,7 @@ void TfrmMain::LoadFile(const QString& Name)
             // A FIFO or device is refused here at once, never waited on.
             const FileHandle file = OpenForReading(path, &openError);
             opened = file.IsOpen();
+            loadedStamp_ = StampFile(file.Fd());
             if (opened) {
                 // The warning shows while the file is still open and the hourglass on.
                 const auto tooLarge = [this] {
@@ -676,7 +686,10 @@ void TfrmMain::LoadFile(const QString& Name)
                     GetLocalString(MsgFileTooLargeId, text);
                     ShowWarning(text);
                 };
-                document = ReadDocumentText(file, FCodePageTable, FCodePage != 0, MaxTextLength, tooLarge);
+                if (IsStandardPage(FCodePage))
+                    document = ReadDecodedText(file, static_cast<SourcePage>(FCodePage), MaxTextLength, tooLarge);
+                else
+                    document = ReadDocumentText(file, FCodePageTable, FCodePage != 0, MaxTextLength, tooLarge);
             }
         }
         readError = document.ReadError;
@@ -715,17 +728,19 @@ void TfrmMain::ApplyCodePage(std::int32_t Index)
     FCodePage = Index;
     const int start = txt->selStart();
     const int length = txt->selLength();
-    // The display row, not the line: a line longer than the view's blocks
-    // (a file without line breaks) spans many rows.
-    const int topRow = txt->topRow();
+    // The place in the text, not the line: a line of a file without line
+    // breaks spans many rows, which differ from one code page to another.
+    const int topPosition = txt->topPosition();
+    const int sideways = txt->horizontalScrollBar()->value();
     BuildCodePageTable(FCodePage, FCodePageTable);
     LoadFile(FFileName);
     txt->setSelStart(start);
     txt->setSelLength(length);
     // A reload puts the first row at the top; a file that could not be found
-    // leaves the view where it was. Either way the same row comes back to the
-    // top, also when the caret is elsewhere.
-    txt->setTopRow(topRow);
+    // leaves the view where it was. Either way the same place comes back to
+    // the top, scrolled sideways as it was, also when the caret is elsewhere.
+    txt->setTopPosition(topPosition);
+    txt->horizontalScrollBar()->setValue(sideways);
 }
 
 void TfrmMain::WMDropFiles(const QStringList& Files)
@@ -738,21 +753,33 @@ void TfrmMain::SaveConvertedFile(const QString& Source, const QString& Dest)
 {
     // The copy is made from the file on disk, whole, never from the view. It
     // never overwrites the source and replaces Dest only when complete.
+    if (IsStandardPage(FCodePage)) {
+        SaveDecodedFile(Source, Dest);
+        return;
+    }
     // A dBASE table keeps its structure and takes its memo file along.
     dbase::DocumentCopyOutcome saved;
     {
         const HourGlassCursor wait;
+        SaveProgress progress(this, LocalPath(Source), DisplayFileName(Source));
         saved = dbase::SaveConvertedDocument(LocalPath(Source), LocalPath(Dest), FCodePageTable, FCodePage != 0,
-                                             SaveBlockSize);
+                                             SaveChunkBytes, progress.Callback());
     }
-    const CopyOutcome& outcome = saved.Copy;
-    if (outcome.Ok()) {
+    if (saved.Copy.Ok()) {
         if (const QString notice = TableCopyNotice(saved, Dest); !notice.isEmpty())
             ShowWarning(notice);
         return;
     }
+    ReportSaveFailure(saved.Copy, Dest, saved.FailedFile);
+}
+
+void TfrmMain::ReportSaveFailure(const CopyOutcome& outcome, const QString& Dest, const std::string& FailedFile)
+{
+    // A copy the user cancelled left Dest as it was: nothing to say.
+    if (outcome.Ok() || outcome.Result == CopyOutcome::Status::Cancelled)
+        return;
     // A table's memo copy may be the file that failed.
-    const QString failed = saved.FailedFile.empty() ? Dest : DecodeFileName(QByteArray::fromStdString(saved.FailedFile));
+    const QString failed = FailedFile.empty() ? Dest : DecodeFileName(QByteArray::fromStdString(FailedFile));
     QString reason;
     switch (outcome.Result) {
     case CopyOutcome::Status::SameFile:
@@ -853,7 +880,6 @@ void TfrmMain::ApplyLanguage()
 
 void TfrmMain::mnuDetectCodePageClick()
 {
-    constexpr int MsgDetectedNotInListId = 506;
     constexpr int MsgDetectedUnsureId = 507;
     // Below this the answer is a guess: the user is told, and picks.
     constexpr double SureConfidence = 0.6;
@@ -876,8 +902,8 @@ void TfrmMain::mnuDetectCodePageClick()
     const QString page = QString::fromLatin1(name.data(), qsizetype(name.size()));
     const QString confidence = QString::number(found->Confidence, 'f', 2);
     QString text;
-    if (found->Confidence < SureConfidence || !IsLegacyPage(found->Best)) {
-        GetLocalString(found->Confidence < SureConfidence ? MsgDetectedUnsureId : MsgDetectedNotInListId, text);
+    if (found->Confidence < SureConfidence) {
+        GetLocalString(MsgDetectedUnsureId, text);
         ShowInfo(text.arg(page, confidence));
         return;
     }

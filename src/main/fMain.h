@@ -5,7 +5,9 @@
 // commands share and binds every menu item and control event to its command.
 
 #include "SettingsText.h"
+#include "ConvertedCopy.h"
 #include "uCodePage.h"
+#include "uFileRourtin.h"
 
 #include <QMainWindow>
 #include <QRect>
@@ -138,6 +140,12 @@ public:
     void ApplyCodePage(std::int32_t Index);
     void WMDropFiles(const QStringList& Files);
     void SaveConvertedFile(const QString& Source, const QString& Dest);
+    // The copy of a file in a standard page (SaveConvertedFile passes it on).
+    void SaveDecodedFile(const QString& Source, const QString& Dest);
+    // Before Save As copies the current file: when it changed on disk since
+    // it was read, asks whether to save it as it is now; if not, shows it
+    // again and says false.
+    bool ConfirmSourceOnDisk();
     void LoadSettings();
     void SaveSettings();
     void UpdateCaretStatus();
@@ -170,6 +178,9 @@ private:
     // Messages in the window's reading direction.
     void ShowInfo(const QString& Text);
     void ShowWarning(const QString& Text);
+    // FailedFile: the memo file or memo copy of a table that failed, when
+    // it is not Dest.
+    void ReportSaveFailure(const CopyOutcome& Outcome, const QString& Dest, const std::string& FailedFile = {});
 
     QActionGroup* languageGroup_;   // mnuArabic and mnuEnglish: checking one unchecks the other
     StatusBarPanel* statusPanels_[2];
@@ -183,6 +194,7 @@ private:
     // The settings read for PlaceAtStart, for LoadSettings to apply the rest.
     std::optional<SettingsText> startSettings_;
     bool startSettingsRead_ = false;
+    std::optional<FileStamp> loadedStamp_;  // the current file as the view read it
 };
 
 // The program's main window while it exists.

@@ -60,6 +60,7 @@ void TextLineIndex::build(QString text)
     longLines_.clear();
     extraBlocks_ = 0;
     longestBlock_ = 0;
+    longestLine_ = 0;
 
     const auto* s = reinterpret_cast<const char16_t*>(text_.utf16());
     const int n = static_cast<int>(text_.size());
@@ -84,6 +85,7 @@ void TextLineIndex::build(QString text)
 void TextLineIndex::addLine(int start, int end)
 {
     const int length = end - start;
+    longestLine_ = std::max(longestLine_, length);
     if (length <= LongLineLength) {
         longestBlock_ = std::max(longestBlock_, length);
         return;
@@ -127,6 +129,12 @@ const TextLineIndex::LongLine* TextLineIndex::longLineOf(int line) const
     const auto it = std::lower_bound(longLines_.begin(), longLines_.end(), line,
                                      [](const LongLine& e, int l) { return e.line < l; });
     return it != longLines_.end() && it->line == line ? &*it : nullptr;
+}
+
+int TextLineIndex::blocksOfLine(int line) const
+{
+    const LongLine* e = longLineOf(line);
+    return e ? static_cast<int>(e->cuts.size()) + 1 : 1;
 }
 
 int TextLineIndex::firstBlockOfLine(int line) const

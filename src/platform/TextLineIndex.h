@@ -51,8 +51,14 @@ public:
     // The block a caret at pos is shown in: at a cut, the block that starts there.
     int blockOfPosition(int pos) const;
     int longestBlockLength() const { return longestBlock_; }
+    // The most characters in a line (line breaks excluded).
+    int longestLineLength() const { return longestLine_; }
+    // True when the line is cut into more than one display block.
+    bool isLongLine(int line) const { return longLineOf(line) != nullptr; }
+    int blocksOfLine(int line) const;
 
-    // Calls f(length) for every block in order; faster than block() in a loop.
+    // Calls f(length, line, piece) for every block in order, piece counting
+    // the blocks of a line from 0; faster than block() in a loop.
     template <typename F>
     void forEachBlockLength(F f) const
     {
@@ -61,16 +67,25 @@ public:
         for (int line = 0; line < lines; ++line) {
             if (next != longLines_.end() && next->line == line) {
                 int from = lineStarts_[line];
+                int piece = 0;
                 for (int cut : next->cuts) {
-                    f(cut - from);
+                    f(cut - from, line, piece++);
                     from = cut;
                 }
-                f(lineEnd(line) - from);
+                f(lineEnd(line) - from, line, piece);
                 ++next;
             } else {
-                f(lineEnd(line) - lineStarts_[line]);
+                f(lineEnd(line) - lineStarts_[line], line, 0);
             }
         }
+    }
+
+    // Calls f(line) for every line cut into more than one block.
+    template <typename F>
+    void forEachLongLine(F f) const
+    {
+        for (const LongLine& e : longLines_)
+            f(e.line);
     }
 
 private:
@@ -88,6 +103,7 @@ private:
     std::vector<LongLine> longLines_;
     int extraBlocks_ = 0;
     int longestBlock_ = 0;
+    int longestLine_ = 0;
 };
 
 // Where a line of the text may be cut for display, at or before limit and

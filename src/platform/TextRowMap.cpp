@@ -5,24 +5,32 @@
 
 namespace zelmora {
 
-void TextRowMap::reset(const TextLineIndex* index, bool wrap, double charWidth, double wrapWidth)
+void TextRowMap::reset(const TextLineIndex* index, bool wrap, double charWidth, double wrapWidth,
+                       const std::function<int(int line)>& longLineRows)
 {
     index_ = index;
     wrap_ = wrap;
     groupStarts_.clear();
+    longLineRows_.clear();
     const int blocks = index_->blockCount();
     if (!wrap_) {
-        rowCount_ = blocks;
+        rowCount_ = index_->lineCount();  // a line is one row, however long
         return;
     }
     charsPerRow_ = std::max(1, static_cast<int>(std::floor(wrapWidth / std::max(1.0, charWidth))));
     groupStarts_.reserve(static_cast<std::size_t>(blocks / GroupSize + 2));
     int rows = 0;
     int block = 0;
-    index_->forEachBlockLength([&](int length) {
+    if (longLineRows)
+        index_->forEachLongLine([&](int line) { longLineRows_[line] = std::max(1, longLineRows(line)); });
+    index_->forEachBlockLength([&](int length, int line, int piece) {
         if (block++ % GroupSize == 0)
             groupStarts_.push_back(rows);
-        rows += rowsOfLength(length);
+        const auto it = longLineRows_.empty() ? longLineRows_.end() : longLineRows_.find(line);
+        if (it == longLineRows_.end())
+            rows += rowsOfLength(length);
+        else if (piece == 0)
+            rows += it->second;
     });
     groupStarts_.push_back(rows);
     rowCount_ = rows;
@@ -38,6 +46,10 @@ int TextRowMap::rowsOf(int block) const
     if (!wrap_)
         return 1;
     const TextLineIndex::Block b = index_->block(block);
+    if (!longLineRows_.empty()) {
+        if (const auto it = longLineRows_.find(b.line); it != longLineRows_.end())
+            return b.start == index_->lineStart(b.line) ? it->second : 0;
+    }
     return rowsOfLength(b.end - b.start);
 }
 

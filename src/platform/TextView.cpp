@@ -1,46 +1,33 @@
 #include "TextView.h"
 
 #include "TextViewAccessible.h"
+#include "TextViewLayout.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QFontMetricsF>
-#include <QGlyphRun>
-#include <QKeyEvent>
-#include <QMetaObject>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
-#include <QRawFont>
 #include <QScrollBar>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 
 namespace zelmora {
 
+using namespace textview;
+
 namespace {
 
-constexpr int HorizontalMargin = 2;
-constexpr int TopMargin = 1;
-// Line width given to unwrapped blocks: wider than any block can be.
-constexpr double UnwrappedLineWidth = 4.0e6;
 // Cached layouts beyond these are dropped after a paint (except the visible ones).
 constexpr long long MaxCachedChars = 256 * 1024;
-constexpr std::size_t MaxCachedLayouts = 512;
 
-// The text engine breaks lines at these; the view breaks only at line ends.
-QString DisplayTextOf(QString piece)
+// An x for the text engine, which counts in fixed point and overflows past
+// about 33 million pixels: the caret's column on a line of millions of
+// characters lies far beyond any short line's end.
+double ToLayoutX(double x)
 {
-    for (QChar& c : piece) {
-        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    }
-    return piece;
+    return std::clamp(x, -UnwrappedLineWidth, UnwrappedLineWidth);
 }
 
 int ClampToInt(long long value, int low, int high)
@@ -211,6 +198,22 @@ void TextView::setTopRow(int row)
     setTop(rowFromVirtual(std::clamp(row, 0, virtualRow(maxTop_))));
 }
 
+int TextView::topPosition() const
+{
+    const TextLineIndex::Block b = index_.block(top_.block);
+    if (!wrap_)
+        return index_.lineStart(b.line);
+    if (isWrappedLongLine(top_.block))
+        return rowStartsOf(b.line)[static_cast<std::size_t>(std::min(top_.sub, rowsIn(top_.block) - 1))];
+    const QTextLayout* layout = layoutFor(top_.block);
+    return b.start + layout->lineAt(std::min(top_.sub, layout->lineCount() - 1)).textStart();
+}
+
+void TextView::setTopPosition(int pos)
+{
+    setTop(rowOfPosition(std::clamp(pos, 0, index_.length())));
+}
+
 int TextView::firstVisibleLine() const
 {
     return wrap_ ? virtualRow(top_) : index_.block(top_.block).line;
@@ -317,6 +320,7 @@ void TextView::updateMetrics()
 {
     const QFontMetricsF metrics(font());
     charWidth_ = std::max(1.0, metrics.averageCharWidth());
+    advances_.clear();
     // Fallback fonts (Arabic in a Latin face) can be taller than the face:
     // measure a mixed sample so that every row has room for both.
     QTextLayout sample(QStringLiteral("Xg\u0639\u0631\u0628\u064A\u0651"), font(), viewport());
@@ -335,7 +339,10 @@ void TextView::relayout()
 {
     dropLayouts();
     lastWrapWidth_ = wrapWidth();
-    rows_.reset(&index_, wrap_, charWidth_, wrapWidth());
+    breakLongLines();
+    rows_.reset(&index_, wrap_, charWidth_, wrapWidth(), [this](int line) {
+        return static_cast<int>(rowStartsOf(line).size());
+    });
     updateScrollRanges();
     requestUpdate();
 }
@@ -343,15 +350,18 @@ void TextView::relayout()
 void TextView::dropLayouts()
 {
     layouts_.clear();
+    rowLayouts_.clear();
     layoutChars_ = 0;
 }
 
-void TextView::pruneLayouts(int firstKept, int lastKept) const
+void TextView::pruneLayouts(int firstKept, int lastKept, const std::vector<int>& alsoKept) const
 {
     if (layoutChars_ <= MaxCachedChars && layouts_.size() <= MaxCachedLayouts)
         return;
     for (auto it = layouts_.begin(); it != layouts_.end();) {
-        if (it->first < firstKept || it->first > lastKept) {
+        const bool kept = (it->first >= firstKept && it->first <= lastKept)
+                          || std::find(alsoKept.begin(), alsoKept.end(), it->first) != alsoKept.end();
+        if (!kept) {
             layoutChars_ -= it->second->text().size();
             it = layouts_.erase(it);
         } else {
@@ -394,9 +404,10 @@ QTextLayout* TextView::layoutFor(int block) const
         line.setPosition(QPointF(x, row * rowHeight_ + baseline_ - line.ascent()));
     }
     layout->endLayout();
-    if (!wrap_ && layout->lineCount() > 0) {
+    // A line in several blocks keeps its estimated width (see SidewaysRow).
+    if (!wrap_ && layout->lineCount() > 0 && b.lastOfLine && b.start == index_.lineStart(b.line)) {
         const double natural = layout->lineAt(0).naturalTextWidth();
-        if (natural > measuredWidth_ && natural > index_.longestBlockLength() * charWidth_) {
+        if (natural > measuredWidth_ && natural > index_.longestLineLength() * charWidth_) {
             measuredWidth_ = natural;
             widthGrew_ = true;
         }
@@ -409,26 +420,32 @@ QTextLayout* TextView::layoutFor(int block) const
 
 int TextView::rowsIn(int block) const
 {
-    return wrap_ ? std::max(1, layoutFor(block)->lineCount()) : 1;
+    if (!wrap_)
+        return 1;
+    if (isWrappedLongLine(block))
+        return static_cast<int>(rowStartsOf(index_.block(block).line).size());
+    return std::max(1, layoutFor(block)->lineCount());
 }
 
 TextView::RowPos TextView::advance(RowPos pos, int rows) const
 {
     const int blocks = index_.blockCount();
-    if (!wrap_)
-        return RowPos{ClampToInt(static_cast<long long>(pos.block) + rows, 0, blocks - 1), 0};
+    if (!wrap_) {
+        const long long line = static_cast<long long>(index_.block(pos.block).line) + rows;
+        return RowPos{index_.firstBlockOfLine(ClampToInt(line, 0, lineCount() - 1)), 0};
+    }
     while (rows > 0) {
         const int room = rowsIn(pos.block) - 1 - pos.sub;
         if (rows <= room) {
             pos.sub += rows;
             break;
         }
-        if (pos.block + 1 >= blocks) {
+        if (nextUnit(pos.block) >= blocks) {
             pos.sub += room;
             break;
         }
         rows -= room + 1;
-        ++pos.block;
+        pos.block = nextUnit(pos.block);
         pos.sub = 0;
     }
     while (rows < 0) {
@@ -441,7 +458,7 @@ TextView::RowPos TextView::advance(RowPos pos, int rows) const
             break;
         }
         rows += pos.sub + 1;
-        --pos.block;
+        pos.block = previousUnit(pos.block);
         pos.sub = rowsIn(pos.block) - 1;
     }
     return pos;
@@ -449,10 +466,15 @@ TextView::RowPos TextView::advance(RowPos pos, int rows) const
 
 TextView::RowPos TextView::rowOfPosition(int pos) const
 {
-    const int block = index_.blockOfPosition(pos);
     if (!wrap_)
-        return RowPos{block, 0};
+        return RowPos{index_.firstBlockOfLine(index_.lineOfPosition(pos)), 0};
+    const int block = index_.blockOfPosition(pos);
     const TextLineIndex::Block b = index_.block(block);
+    if (isWrappedLongLine(block)) {
+        const std::vector<int>& starts = rowStartsOf(b.line);
+        const auto it = std::upper_bound(starts.begin(), starts.end(), pos);
+        return RowPos{index_.firstBlockOfLine(b.line), std::max(0, static_cast<int>(it - starts.begin()) - 1)};
+    }
     const QTextLayout* layout = layoutFor(block);
     const QTextLine line = layout->lineForTextPosition(std::clamp(pos - b.start, 0, b.end - b.start));
     return RowPos{block, line.isValid() ? line.lineNumber() : layout->lineCount() - 1};
@@ -461,14 +483,14 @@ TextView::RowPos TextView::rowOfPosition(int pos) const
 int TextView::virtualRow(RowPos pos) const
 {
     if (!wrap_)
-        return pos.block;
+        return index_.block(pos.block).line;
     return rows_.rowOfBlock(pos.block) + std::min(pos.sub, rows_.rowsOf(pos.block) - 1);
 }
 
 TextView::RowPos TextView::rowFromVirtual(int row) const
 {
     if (!wrap_)
-        return RowPos{std::clamp(row, 0, index_.blockCount() - 1), 0};
+        return RowPos{index_.firstBlockOfLine(std::clamp(row, 0, lineCount() - 1)), 0};
     const int block = rows_.blockOfRow(row);
     const int sub = std::max(0, row - rows_.rowOfBlock(block));
     return RowPos{block, std::min(sub, rowsIn(block) - 1)};
@@ -488,7 +510,7 @@ double TextView::contentWidth() const
 {
     if (wrap_)
         return wrapWidth();
-    return std::max({wrapWidth(), index_.longestBlockLength() * charWidth_ + charWidth_, measuredWidth_ + charWidth_});
+    return std::max({wrapWidth(), index_.longestLineLength() * charWidth_ + charWidth_, measuredWidth_ + charWidth_});
 }
 
 double TextView::blockOriginX(int /*block*/, const QTextLayout* layout) const
@@ -503,9 +525,10 @@ void TextView::updateScrollRanges()
     const int rows = visibleRows();
     const int blocks = index_.blockCount();
     if (!wrap_) {
-        maxTop_ = RowPos{std::max(0, blocks - rows), 0};
+        maxTop_ = RowPos{index_.firstBlockOfLine(std::max(0, lineCount() - rows)), 0};
     } else {
-        const RowPos end{blocks - 1, rowsIn(blocks - 1) - 1};
+        const int last = unitOf(blocks - 1);
+        const RowPos end{last, rowsIn(last) - 1};
         maxTop_ = advance(end, -(rows - 1));
     }
     top_ = std::min(top_, maxTop_);
@@ -532,6 +555,10 @@ void TextView::updateScrollRanges()
 
 void TextView::setTop(RowPos top)
 {
+    if (!wrap_)
+        top = RowPos{index_.firstBlockOfLine(index_.block(top.block).line), 0};
+    else if (const int unit = unitOf(top.block); unit != top.block)
+        top = RowPos{unit, 0};
     top = std::clamp(top, RowPos{}, maxTop_);
     top_ = top;
     syncingScrollBar_ = true;
@@ -549,10 +576,34 @@ void TextView::scrollContentsBy(int, int)
 
 int TextView::positionInRow(RowPos row, double x) const
 {
+    if (isSidewaysRow(row.block)) {
+        const int line = index_.block(row.block).line;
+        const double screen = x - horizontalScrollBar()->value();
+        const double reading = rtl_ ? wrapWidth() - screen : screen;
+        const int block = index_.firstBlockOfLine(line) + sidewaysRowOf(line).blockAt(reading);
+        const TextLineIndex::Block b = index_.block(block);
+        const QTextLayout* layout = layoutFor(block);
+        if (layout->lineCount() == 0)
+            return b.start;
+        const int offset = layout->lineAt(0).xToCursor(ToLayoutX(screen + HorizontalMargin - blockScreenX(block, layout)));
+        return b.start + std::clamp(offset, 0, b.end - b.start);
+    }
+    if (isWrappedLongLine(row.block)) {
+        const int line = index_.block(row.block).line;
+        const QTextLayout* layout = rowLayoutFor(line, row.sub);
+        const int start = rowStartsOf(line)[static_cast<std::size_t>(std::clamp(row.sub, 0, rowsIn(row.block) - 1))];
+        const int length = rowEndOf(line, row.sub) - start;
+        const int offset = std::clamp(layout->lineCount() > 0 ? layout->lineAt(0).xToCursor(ToLayoutX(x)) : 0, 0, length);
+        // The end of a row that is not the line's last is where the next row
+        // begins: stay on this row, as End does.
+        if (offset == length && length > 0 && row.sub + 1 < rowsIn(row.block))
+            return start + layout->previousCursorPosition(length);
+        return start + offset;
+    }
     const TextLineIndex::Block b = index_.block(row.block);
     const QTextLayout* layout = layoutFor(row.block);
     const QTextLine line = layout->lineAt(std::min(row.sub, layout->lineCount() - 1));
-    const int offset = line.xToCursor(x - blockOriginX(row.block, layout));
+    const int offset = line.xToCursor(ToLayoutX(x - blockOriginX(row.block, layout)));
     return b.start + std::clamp(offset, 0, b.end - b.start);
 }
 
@@ -587,10 +638,20 @@ QRect TextView::positionRect(int pos) const
 double TextView::caretX(int pos) const
 {
     const RowPos row = rowOfPosition(pos);
-    const TextLineIndex::Block b = index_.block(row.block);
-    const QTextLayout* layout = layoutFor(row.block);
-    const QTextLine line = layout->lineAt(std::min(row.sub, layout->lineCount() - 1));
-    return blockOriginX(row.block, layout) + line.cursorToX(std::clamp(pos - b.start, 0, b.end - b.start));
+    const int block = index_.blockOfPosition(pos);
+    if (isWrappedLongLine(block)) {
+        const int line = index_.block(block).line;
+        const QTextLayout* layout = rowLayoutFor(line, row.sub);
+        const int start = rowStartsOf(line)[static_cast<std::size_t>(row.sub)];
+        return layout->lineCount() > 0
+                   ? layout->lineAt(0).cursorToX(std::clamp(pos - start, 0, rowEndOf(line, row.sub) - start))
+                   : 0.0;
+    }
+    const TextLineIndex::Block b = index_.block(block);
+    const QTextLayout* layout = layoutFor(block);
+    const QTextLine line = layout->lineAt(std::min(wrap_ ? row.sub : 0, layout->lineCount() - 1));
+    const double origin = blockScreenX(block, layout) - HorizontalMargin + horizontalScrollBar()->value();
+    return origin + line.cursorToX(std::clamp(pos - b.start, 0, b.end - b.start));
 }
 
 void TextView::ensureCaretVisible()
@@ -608,302 +669,21 @@ void TextView::ensureCaretVisible()
     const double x = caretX(caret_);
     const double width = wrapWidth();
     const double left = horizontal->value();
-    if (x < left)
-        horizontal->setValue(static_cast<int>(std::max(0.0, x - width / 3)));
-    else if (x > left + width - 1)
-        horizontal->setValue(static_cast<int>(x - width * 2 / 3));
-}
-
-// ---------------------------------------------------------------- caret moves
-
-int TextView::nextPosition(int pos, bool word) const
-{
-    const int length = index_.length();
-    if (pos >= length)
-        return length;
-    const int line = index_.lineOfPosition(pos);
-    const int end = index_.lineEnd(line);
-    if (pos >= end)
-        return line + 1 < lineCount() ? index_.lineStart(line + 1) : length;
-    const int block = index_.blockOfPosition(pos);
-    const TextLineIndex::Block b = index_.block(block);
-    const int offset = layoutFor(block)->nextCursorPosition(
-        pos - b.start, word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
-    const int next = b.start + offset;
-    return std::min(next > pos ? next : pos + 1, end);
-}
-
-int TextView::previousPosition(int pos, bool word) const
-{
-    if (pos <= 0)
-        return 0;
-    const int line = index_.lineOfPosition(pos);
-    const int start = index_.lineStart(line);
-    if (pos == start)
-        return index_.lineEnd(line - 1);
-    const int end = index_.lineEnd(line);
-    if (pos > end)
-        return end;
-    int block = index_.blockOfPosition(pos);
-    TextLineIndex::Block b = index_.block(block);
-    if (pos == b.start)
-        b = index_.block(--block);
-    const int offset = layoutFor(block)->previousCursorPosition(
-        pos - b.start, word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
-    const int previous = b.start + offset;
-    return std::max(previous < pos ? previous : pos - 1, start);
-}
-
-void TextView::keyPressEvent(QKeyEvent* e)
-{
-    const Qt::KeyboardModifiers modifiers = e->modifiers();
-    if (modifiers & (Qt::AltModifier | Qt::MetaModifier)) {
-        e->ignore();
+    if (x >= left && x <= left + width - 1)
         return;
-    }
-    const bool shift = modifiers & Qt::ShiftModifier;
-    const bool ctrl = modifiers & Qt::ControlModifier;
-    int pos = caret_;
-    bool keepColumn = false;
-    switch (e->key()) {
-    case Qt::Key_Left:
-        pos = rtl_ ? nextPosition(caret_, ctrl) : previousPosition(caret_, ctrl);
-        break;
-    case Qt::Key_Right:
-        pos = rtl_ ? previousPosition(caret_, ctrl) : nextPosition(caret_, ctrl);
-        break;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: {
-        if (ctrl && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
-            e->ignore();
-            return;
-        }
-        keepColumn = true;
-        if (desiredX_ < 0)
-            desiredX_ = caretX(caret_);
-        const bool page = e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown;
-        const bool up = e->key() == Qt::Key_Up || e->key() == Qt::Key_PageUp;
-        const int step = (page ? std::max(1, visibleRows() - 1) : 1) * (up ? -1 : 1);
-        const RowPos from = rowOfPosition(caret_);
-        const RowPos to = advance(from, step);
-        if (page)
-            setTop(advance(top_, step));
-        if (to != from)
-            pos = positionInRow(to, desiredX_);
-        else if (page)
-            pos = up ? 0 : index_.length();
-        break;
-    }
-    case Qt::Key_Home:
-    case Qt::Key_End: {
-        const bool home = e->key() == Qt::Key_Home;
-        if (ctrl) {
-            pos = home ? 0 : index_.length();
-            break;
-        }
-        const RowPos row = rowOfPosition(caret_);
-        const TextLineIndex::Block b = index_.block(row.block);
-        const QTextLayout* layout = layoutFor(row.block);
-        const QTextLine line = layout->lineAt(std::min(row.sub, layout->lineCount() - 1));
-        if (home) {
-            pos = b.start + line.textStart();
-        } else {
-            pos = std::min(b.end, b.start + line.textStart() + line.textLength());
-            const bool lastRow = line.lineNumber() == layout->lineCount() - 1;
-            // Stay on this row: the end of a wrapped row or of a cut block is
-            // where the next row begins.
-            if (!(lastRow && b.lastOfLine) && pos > b.start + line.textStart())
-                pos = b.start + layout->previousCursorPosition(pos - b.start);
-        }
-        break;
-    }
-    default:
-        e->ignore();
-        return;
-    }
-    if (!keepColumn)
-        desiredX_ = -1;
-    moveCaret(pos, shift);
-    ensureCaretVisible();
-    e->accept();
-}
-
-void TextView::keyReleaseEvent(QKeyEvent* e)
-{
-    // A held key repeats presses; only the real release counts.
-    if (!e->isAutoRepeat())
-        emit keyReleased(e);
-    e->ignore();
-}
-
-// ---------------------------------------------------------------- mouse
-
-void TextView::mousePressEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton) {
-        desiredX_ = -1;
-        moveCaret(positionAt(e->position().toPoint()), e->modifiers() & Qt::ShiftModifier);
-        dragging_ = true;
-        ensureCaretVisible();
-    }
-    emit mousePressed(e);
-}
-
-void TextView::mouseMoveEvent(QMouseEvent* e)
-{
-    if (dragging_ && (e->buttons() & Qt::LeftButton)) {
-        dragPoint_ = e->position().toPoint();
-        moveCaret(positionAt(dragPoint_), true);
-        ensureCaretVisible();
-        // Above or below the view the selection goes on growing by itself.
-        if (dragPoint_.y() < 0 || dragPoint_.y() >= viewport()->height())
-            dragTimer_.start(50, this);
-        else
-            dragTimer_.stop();
-    }
-    emit mouseMoved(e);
-}
-
-void TextView::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton) {
-        dragging_ = false;
-        dragTimer_.stop();
-    }
-    emit mouseReleased(e);
-}
-
-void TextView::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton) {
-        const int pos = positionAt(e->position().toPoint());
-        const TextLineIndex::Block b = index_.block(index_.blockOfPosition(pos));
-        const QString piece = text().mid(b.start, b.end - b.start);
-        const int offset = std::clamp(pos - b.start, 0, static_cast<int>(piece.size()));
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Word, piece);
-        finder.setPosition(offset);
-        int start = offset;
-        if (!(finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)))
-            start = std::max(0, static_cast<int>(finder.toPreviousBoundary()));
-        finder.setPosition(offset);
-        int end = static_cast<int>(finder.toNextBoundary());
-        if (end < 0)
-            end = static_cast<int>(piece.size());
-        desiredX_ = -1;
-        select(b.start + start, b.start + end);
-        dragging_ = true;
-        ensureCaretVisible();
-    }
-    emit mousePressed(e);
-}
-
-void TextView::wheelEvent(QWheelEvent* e)
-{
-    const int delta = e->angleDelta().y();
-    if (!wrap_ || delta == 0 || (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
-        QAbstractScrollArea::wheelEvent(e);
-        return;
-    }
-    // Wrapped rows are walked one by one, not through the estimated scroll range.
-    wheelRemainder_ += delta;
-    const int steps = wheelRemainder_ / 120;
-    wheelRemainder_ -= steps * 120;
-    if (steps != 0)
-        setTop(advance(top_, -steps * QApplication::wheelScrollLines()));
-    e->accept();
-}
-
-// ---------------------------------------------------------------- painting
-
-// Draws a block whose characters from .. from + length are selected: the
-// highlight first, the whole text over it, then the selected glyphs again in
-// the highlight's text colour inside the highlight. No glyph is cut at the
-// highlight's edge: what reaches past it (the tail of a final Arabic letter)
-// shows in the text colour.
-void TextView::drawSelection(QPainter& painter, const QTextLayout& layout, QPointF origin, int from, int length) const
-{
-    const QPalette& pal = palette();
-    const QList<QGlyphRun> runs = layout.glyphRuns(from, length);
-    QPainterPath highlight;
-    for (const QGlyphRun& run : runs) {
-        const QList<QPointF> positions = run.positions();
-        if (positions.isEmpty())
-            continue;
-        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
-        double left = positions.first().x();
-        double right = left;
-        for (qsizetype i = 0; i < positions.size(); ++i) {
-            const double x = positions[i].x();
-            const double advance = i < advances.size() ? advances[i].x() : 0;
-            left = std::min({left, x, x + advance});
-            right = std::max({right, x, x + advance});
-        }
-        const int row = std::max(0, static_cast<int>(std::floor((positions.first().y() - baseline_) / rowHeight_ + 0.5)));
-        highlight.addRect(QRectF(origin.x() + left, origin.y() + row * rowHeight_, right - left, rowHeight_));
-    }
-    highlight.setFillRule(Qt::WindingFill);
-    painter.fillPath(highlight, pal.brush(QPalette::Active, QPalette::Highlight));
-    layout.draw(&painter, origin);
-
-    painter.save();
-    painter.setClipPath(highlight, Qt::IntersectClip);
-    painter.setPen(pal.color(QPalette::Active, QPalette::HighlightedText));
-    for (const QGlyphRun& run : runs)
-        painter.drawGlyphRun(origin, run);
-    painter.restore();
-}
-
-void TextView::paintEvent(QPaintEvent* e)
-{
-    QPainter painter(viewport());
-    const QPalette& pal = palette();
-    painter.fillRect(e->rect(), pal.brush(QPalette::Base));
-    painter.setPen(pal.color(QPalette::Text));
-
-    // The selection looks the same with and without the focus.
-    const QBrush highlight = pal.brush(QPalette::Active, QPalette::Highlight);
-    const int selFrom = selStart();
-    const int selTo = selFrom + selLength();
-    const bool showCaret = hasFocus() && caretShown_;
-    const int caretBlock = showCaret ? index_.blockOfPosition(caret_) : -1;
-
-    const double left = HorizontalMargin - horizontalScrollBar()->value();
-    const int height = viewport()->height();
-    const int blocks = index_.blockCount();
-    double y = TopMargin - static_cast<double>(top_.sub) * rowHeight_;
-    int block = top_.block;
-    for (; block < blocks && y < height; ++block) {
+    const int block = index_.blockOfPosition(caret_);
+    if (isSidewaysRow(block)) {
+        // Scroll the estimated range so that the caret's block is the anchor.
         const TextLineIndex::Block b = index_.block(block);
-        QTextLayout* layout = layoutFor(block);
-        const QPointF origin(left + blockOriginX(block, layout), y);
-
-        // A selected line break shows as a narrow mark after the line.
-        if (b.lastOfLine && b.line + 1 < lineCount() && selFrom <= b.end && selTo > b.end) {
-            const int lastRow = layout->lineCount() - 1;
-            const QTextLine last = layout->lineAt(lastRow);
-            const double markWidth = std::max(2.0, charWidth_ / 2);
-            const double end = origin.x() + last.cursorToX(b.end - b.start);
-            const double edge = rtl_ ? end - markWidth : end;
-            painter.fillRect(QRectF(edge, origin.y() + lastRow * rowHeight_, markWidth, rowHeight_),
-                             highlight);
-        }
-        if (selFrom < b.end && selTo > b.start) {
-            const int from = std::max(selFrom, b.start);
-            const int to = std::min(selTo, b.end);
-            drawSelection(painter, *layout, origin, from - b.start, to - from);
-        } else {
-            layout->draw(&painter, origin, {}, QRectF(e->rect()));
-        }
-        if (block == caretBlock)
-            layout->drawCursor(&painter, origin, std::clamp(caret_ - b.start, 0, b.end - b.start), 1);
-        y += static_cast<double>(std::max(1, layout->lineCount())) * rowHeight_;
-    }
-    pruneLayouts(top_.block - 8, block + 8);
-    if (widthGrew_) {
-        widthGrew_ = false;
-        QMetaObject::invokeMethod(this, [this] { updateScrollRanges(); requestUpdate(); }, Qt::QueuedConnection);
+        const QTextLayout* layout = layoutFor(block);
+        const double cursor = layout->lineAt(0).cursorToX(std::clamp(caret_ - b.start, 0, b.end - b.start));
+        const double reading = rtl_ ? naturalWidth(block) - cursor : cursor;
+        const double scroll = sidewaysRowOf(b.line).scrollToShow(block - index_.firstBlockOfLine(b.line), reading);
+        horizontal->setValue(static_cast<int>(std::lround(rtl_ ? horizontal->maximum() - scroll : scroll)));
+    } else if (x < left) {
+        horizontal->setValue(static_cast<int>(std::max(0.0, x - width / 3)));
+    } else {
+        horizontal->setValue(static_cast<int>(x - width * 2 / 3));
     }
 }
 

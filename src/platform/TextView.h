@@ -6,8 +6,12 @@
 // CR (CR LF is two units and one line end); line numbers count from 0. The
 // view lays out only the rows it shows, one QTextLayout per display block,
 // so an 8 MiB text of any shape shows at once. Lines too long for the text
-// engine are cut into display blocks (see TextLineIndex); the cuts change
-// nothing that a caller sees except the rows on screen.
+// engine are cut into display blocks (see TextLineIndex), which change
+// nothing that a caller sees: without word wrap the blocks of a line sit side
+// by side in one row, and only those on screen are measured (see
+// SidewaysRow); with word wrap such a line is broken into rows of the view's
+// width from the advances of its characters (see RowBreaker), and each row
+// on screen is laid out by itself.
 //
 // Without word wrap, lineFromChar, lineIndex, lineCount, firstVisibleLine and
 // lineScroll count the lines of the text. With word wrap on, firstVisibleLine
@@ -18,6 +22,8 @@
 // The view's own keys only move the caret and the selection. It never copies
 // or selects all by itself: copy() and selectAll() are called by the window.
 
+#include "RowBreaker.h"
+#include "SidewaysRow.h"
 #include "TextLineIndex.h"
 #include "TextRowMap.h"
 
@@ -29,6 +35,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -76,6 +83,11 @@ public:
     // exact inside a line cut into several display blocks.
     int topRow() const;
     void setTopRow(int row);
+    // The first position of the top row, and a scroll that puts the row
+    // holding pos at the top (clamped): the place to come back to after a
+    // reload with other characters, whose rows may differ.
+    int topPosition() const;
+    void setTopPosition(int pos);
     int firstVisibleLine() const;
     void lineScroll(int lines);
     // pos < 0: the line of the selection start.
@@ -136,7 +148,7 @@ private:
 
     QTextLayout* layoutFor(int block) const;
     void dropLayouts();
-    void pruneLayouts(int firstKept, int lastKept) const;
+    void pruneLayouts(int firstKept, int lastKept, const std::vector<int>& alsoKept) const;
     int rowsIn(int block) const;
     RowPos advance(RowPos pos, int rows) const;
     RowPos rowOfPosition(int pos) const;
@@ -146,9 +158,32 @@ private:
     double wrapWidth() const;
     double contentWidth() const;
     double blockOriginX(int block, const QTextLayout* layout) const;
+    // Without word wrap, a line cut into blocks is shown as one row.
+    bool isSidewaysRow(int block) const;
+    // With word wrap, a line cut into blocks is one unit of display rows,
+    // held by its first block (the others hold none).
+    bool isWrappedLongLine(int block) const;
+    int unitOf(int block) const;
+    int nextUnit(int block) const;
+    int previousUnit(int block) const;
+    void breakLongLines();
+    const std::vector<int>& rowStartsOf(int line) const;
+    int rowEndOf(int line, int row) const;
+    QTextLayout* rowLayoutFor(int line, int row) const;
+    double characterAdvance(char16_t c) const;
+    SidewaysRow sidewaysRowOf(int line) const;
+    // Where block's layout is drawn, in viewport coordinates.
+    double blockScreenX(int block, const QTextLayout* layout) const;
+    double naturalWidth(int block) const;
     int positionInRow(RowPos row, double x) const;
     double caretX(int pos) const;
     void drawSelection(QPainter& painter, const QTextLayout& layout, QPointF origin, int from, int length) const;
+    void drawBlock(QPainter& painter, int block, double y, const QRect& exposed) const;
+    // Draws the text start .. end laid out in layout at origin, with its part
+    // of the selection, the mark of a selected line break after it when it
+    // ends a line, and the caret.
+    void drawPiece(QPainter& painter, QTextLayout& layout, QPointF origin, int start, int end, bool endsLine,
+                   bool caretHere, const QRect& exposed) const;
 
     void applyReadingDirection(bool on);
     void updateMetrics();
@@ -187,6 +222,9 @@ private:
     mutable bool widthGrew_ = false;
     mutable std::unordered_map<int, std::unique_ptr<QTextLayout>> layouts_;
     mutable long long layoutChars_ = 0;
+    std::unordered_map<int, std::vector<int>> wrappedRows_;  // row starts of the long lines, by line
+    mutable std::unordered_map<int, std::unique_ptr<QTextLayout>> rowLayouts_;  // by row start
+    mutable std::vector<float> advances_;  // by UTF-16 unit; negative: not measured yet
     QBasicTimer blinkTimer_;
     QBasicTimer dragTimer_;
     QPoint dragPoint_;

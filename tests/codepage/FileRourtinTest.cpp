@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -436,3 +438,48 @@ TEST(FileRourtin, AnotherProcesssDescriptorIsWrittenTheWayItIsOpen)
         EXPECT_EQ(after.st_ino, before.st_ino);
     }
 }
+
+namespace {
+
+TEST(FileRourtin, AStampTellsWhetherTheFileChangedSince)
+{
+    TempDir dir;
+    const std::string name = (dir / "doc.txt").string();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool changed;
+    } const cases[] = {
+        {"left alone", [] {}, false},
+        {"read again", [&] { (void)ReadBytes(name); }, false},
+        {"truncated", [&] { std::filesystem::resize_file(name, 0); }, true},
+        {"rewritten, same size, other time",
+         [&] {
+             WriteBytes(name, {'x', 'y', 'z'});
+             struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+         },
+         true},
+        {"another file under its name",
+         [&] {
+             WriteBytes(dir / "other", {'a', 'b', 'c'});
+             std::filesystem::rename(dir / "other", name);
+         },
+         true},
+        {"gone", [&] { std::filesystem::remove(name); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(name, {'a', 'b', 'c'});
+        const FileHandle file = OpenForReading(name);
+        const std::optional<FileStamp> stamp = StampFile(file.Fd());
+        ASSERT_TRUE(stamp.has_value());
+        EXPECT_EQ(stamp, StampFile(name));
+        c.change();
+        EXPECT_EQ(FileChangedSince(name, *stamp), c.changed);
+    }
+    EXPECT_FALSE(StampFile(-1).has_value());
+    EXPECT_FALSE(StampFile((dir / "none").string()).has_value());
+}
+
+} // namespace

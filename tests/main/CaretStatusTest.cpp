@@ -86,6 +86,35 @@ TEST_F(CaretStatusTest, ChangesOnlyOnKeyReleaseAndMouseActionsInTheView)
     QTest::mouseRelease(w.txt->viewport(), Qt::RightButton, Qt::NoModifier, third);
 }
 
+TEST_F(CaretStatusTest, CountsTheLinesAndColumnsOfTheFileInALongLine)
+{
+    for (const int length : {4000, 5 * 1024 * 1024}) {
+        SCOPED_TRACE(length);
+        w.txt->setText(QStringLiteral("abc\r\n") + Repeat(QStringLiteral("word "), length) + QStringLiteral("\r\nend"));
+        w.txt->setSelStart(5);
+        struct Step {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            QString status;
+        } const steps[] = {
+            {Qt::Key_End, Qt::NoModifier, QStringLiteral(" Ln 2, Col %1").arg(length + 1)},
+            {Qt::Key_Home, Qt::NoModifier, QStringLiteral(" Ln 2, Col 1")},
+            {Qt::Key_End, Qt::ShiftModifier, QStringLiteral(" Ln 2, Col 1")},   // the selection's start
+            {Qt::Key_Home, Qt::NoModifier, QStringLiteral(" Ln 2, Col 1")},
+            {Qt::Key_Down, Qt::NoModifier, QStringLiteral(" Ln 3, Col 1")},
+            {Qt::Key_Up, Qt::NoModifier, QStringLiteral(" Ln 2, Col 1")},
+            {Qt::Key_End, Qt::NoModifier, QStringLiteral(" Ln 2, Col %1").arg(length + 1)},
+            {Qt::Key_Down, Qt::NoModifier, QStringLiteral(" Ln 3, Col 4")},
+        };
+        for (const Step& step : steps) {
+            QTest::keyClick(w.txt, step.key, step.modifiers);
+            EXPECT_EQ(Status(), step.status);
+            if (step.modifiers & Qt::ShiftModifier)
+                EXPECT_EQ(w.txt->selLength(), length) << "the whole line";
+        }
+    }
+}
+
 TEST_F(CaretStatusTest, PanelsTakeThreeQuartersAndAQuarterOfTheOuterWidth)
 {
     // The panels ask for their widths with the bar shown, and the window keeps its size.

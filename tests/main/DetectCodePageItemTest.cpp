@@ -62,27 +62,29 @@ TEST_F(DetectCodePageItemTest, PicksTheDetectedPageAsAUserWould)
     EXPECT_TRUE(messages.Shown.empty());
 }
 
-TEST_F(DetectCodePageItemTest, APageOutsideTheListOrAGuessIsOnlyReported)
+TEST_F(DetectCodePageItemTest, AStandardPageIsPickedToo)
 {
-    struct Case {
-        const char* What;
-        std::vector<std::uint8_t> Bytes;
-        const char* Says;
-    } const cases[] = {
-        {"UTF-8", {0xD9, 0x83, 0xD8, 0xAA, 0xD8, 0xA7, 0xD8, 0xA8, ' ', 0xD9, 0x88, 0xD9, 0x82, 0xD9, 0x84, 0xD9, 0x85},
-         "seems to be written in UTF-8"},
-        {"noise", Repeat({0x00, 0x9B, 0x07, 0xFF, 0x81, 0x1F, 0x9C, 0x03}, 4096), "The code page is not clear"},
-    };
-    for (const Case& c : cases) {
-        Pick(NAFITHA);
-        messages.Shown.clear();
-        w.OpenFile(Write(std::string(c.What) + ".txt", c.Bytes));
-        w.mnuDetectCodePage->trigger();
-        ASSERT_EQ(messages.Shown.size(), 1u) << c.What;
-        EXPECT_TRUE(messages.Shown[0].Text.contains(QString::fromLatin1(c.Says))) << messages.Shown[0].Text.toStdString();
-        EXPECT_EQ(w.cmpCodePage->currentIndex(), NAFITHA) << c.What << ": nothing is picked";
-        EXPECT_EQ(w.FCodePage, NAFITHA);
-    }
+    // "كتاب وقلم" in UTF-8, repeated: detected as UTF-8 and shown as its Arabic.
+    const std::vector<std::uint8_t> utf8 = {0xD9, 0x83, 0xD8, 0xAA, 0xD8, 0xA7, 0xD8, 0xA8, ' ',
+                                            0xD9, 0x88, 0xD9, 0x82, 0xD9, 0x84, 0xD9, 0x85, ' '};
+    Pick(NAFITHA);
+    w.OpenFile(Write("utf8.txt", Repeat(utf8, utf8.size() * 20)));
+    w.mnuDetectCodePage->trigger();
+    EXPECT_TRUE(messages.Shown.empty());
+    EXPECT_EQ(w.cmpCodePage->currentIndex(), int(SourcePage::Utf8));
+    EXPECT_EQ(w.cmpCodePage->currentText(), QStringLiteral("UTF-8"));
+    EXPECT_TRUE(w.txt->text().startsWith(QString::fromUtf16(u"كتاب وقلم كتاب")));
+}
+
+TEST_F(DetectCodePageItemTest, AGuessIsOnlyReported)
+{
+    Pick(NAFITHA);
+    w.OpenFile(Write("noise.txt", Repeat({0x00, 0x9B, 0x07, 0xFF, 0x81, 0x1F, 0x9C, 0x03}, 4096)));
+    w.mnuDetectCodePage->trigger();
+    ASSERT_EQ(messages.Shown.size(), 1u);
+    EXPECT_TRUE(messages.Shown[0].Text.contains(QStringLiteral("The code page is not clear"))) << messages.Shown[0].Text.toStdString();
+    EXPECT_EQ(w.cmpCodePage->currentIndex(), NAFITHA) << "nothing is picked";
+    EXPECT_EQ(w.FCodePage, NAFITHA);
 }
 
 } // namespace

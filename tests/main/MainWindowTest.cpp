@@ -85,7 +85,8 @@ TEST(MainWindowStartUp, ComponentsAndStateAsDesigned)
     QStringList names;
     for (int i = 0; i < w.cmpCodePage->count(); ++i)
         names.append(w.cmpCodePage->itemText(i));
-    EXPECT_EQ(names, QStringList({"WINDOWS", "NAFITHA", "SAKHR", "ADOS", "IBM", "APTEC", "ASMO406", "AWORD"}));
+    EXPECT_EQ(names, QStringList({"WINDOWS", "NAFITHA", "SAKHR", "ADOS", "IBM", "APTEC", "ASMO406", "AWORD", "UTF-8",
+                                  "IBM864", "CP720", "ISO-8859-6", "MACARABIC", "UTF-16"}));
     EXPECT_FALSE(w.cmpCodePage->isEditable());
     EXPECT_EQ(w.cmpCodePage->maxVisibleItems(), 10);
     EXPECT_EQ(w.cmpCodePage->layoutDirection(), Qt::LeftToRight);

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QUrl>
 #include <QWindow>
@@ -119,20 +120,29 @@ TEST_F(OpenDocumentTest, ASwitchKeepsTheFirstVisibleLineAndTheSelection)
     EXPECT_TRUE(w.txt->hasFocus());
 }
 
-TEST_F(OpenDocumentTest, ASwitchKeepsTheRowOfALineLongerThanTheViewsBlocks)
+TEST_F(OpenDocumentTest, ASwitchKeepsTheRowOrTheSidewaysPlaceOfALongLine)
 {
-    // A file without line breaks: one line of many display rows.
+    // A file without line breaks: one line, one row scrolled sideways without
+    // word wrap, many rows with it.
     w.OpenFile(Write("one line.dbf", Repeat({0xF4, 0xE0, 0xAB, 0xAC, ' '}, 200000)));
     ASSERT_EQ(w.txt->lineCount(), 1);
-    for (bool wrap : {false, true}) {
-        SCOPED_TRACE(wrap);
-        w.SetWordWrap(wrap);
-        w.txt->setTopRow(60);
-        ASSERT_EQ(w.txt->topRow(), 60);
-        Pick(wrap ? SAKHR : NAFITHA);
-        EXPECT_EQ(w.txt->topRow(), 60);
-        EXPECT_EQ(w.txt->selStart(), 0) << "the caret stays where it was, off screen";
-    }
+    QScrollBar* sideways = w.txt->horizontalScrollBar();
+    sideways->setValue(sideways->maximum() / 3);
+    const int place = sideways->value();
+    ASSERT_GT(place, 0);
+    Pick(NAFITHA);
+    EXPECT_EQ(sideways->value(), place);
+    EXPECT_EQ(w.txt->selStart(), 0) << "the caret stays where it was, off screen";
+
+    // With word wrap the rows follow the letters' widths: the place at the top stays.
+    w.SetWordWrap(true);
+    w.txt->setTopRow(60);
+    const int top = w.txt->topPosition();
+    ASSERT_GT(top, 0);
+    Pick(SAKHR);
+    EXPECT_EQ(w.txt->positionRect(top).y(), w.txt->positionRect(w.txt->topPosition()).y());
+    EXPECT_LE(w.txt->topPosition(), top);
+    EXPECT_EQ(w.txt->selStart(), 0);
 }
 
 TEST_F(OpenDocumentTest, APickWithNoFileOpenChangesTheTableForTheNextFile)

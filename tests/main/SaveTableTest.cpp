@@ -31,6 +31,7 @@ protected:
     {
         DialogResponder responder;
         responder.saveFile = [&](const FileDialogRequest&) -> std::optional<QString> { return dest; };
+        responder.replaceFile = [](const QString&) { return true; };   // the user says Yes to replacing it
         const ScopedDialogResponder scope(responder);
         w.mnuSaveAs->trigger();
     }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -361,13 +362,16 @@ TEST_F(TextViewTest, FirstVisibleLineAndLineScrollRestoreTheTopAfterAReload)
     QString latin;
     for (int i = 0; i < 3000; ++i)
         latin += QStringLiteral("%1 ").arg(i).repeated(1 + i % 40) + QStringLiteral("\r\n");
-    latin += Words(3000);  // and one long line at the end
     // The same lengths with other characters, as after a code page switch.
+    // (The rows of a line cut into blocks follow its characters' widths: the
+    // long line at the end is the same in both.)
     QString arabic = latin;
     for (QChar& c : arabic) {
         if (c.isDigit())
             c = QChar(0x0628 + c.digitValue());
     }
+    latin += Words(3000);
+    arabic += Words(3000);
 
     // The main window's font: fixed pitch, so the other characters wrap alike.
     view->setFont(QFont(QStringLiteral("Courier New"), 11));
@@ -405,16 +409,186 @@ TEST_F(TextViewTest, FirstVisibleLineAndLineScrollRestoreTheTopAfterAReload)
 
 TEST_F(TextViewTest, LineScrollCountsLinesOfTheTextWithoutWordWrap)
 {
-    const QString longLine = Words(8000);
-    view->setText(QStringLiteral("a\r\n") + longLine + QStringLiteral("\r\nb\r\nc"));
+    // The long line is one row: each step moves the top by one line.
+    QString text = QStringLiteral("a\r\n") + Words(8000);
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("\r\nline %1").arg(i);
+    view->setText(text);
     view->lineScroll(1);
     EXPECT_EQ(view->firstVisibleLine(), 1);
     view->lineScroll(1);
-    // The long line takes many display rows; the view stops where the last
-    // page is full, inside the long line or at line 2.
-    EXPECT_GE(view->firstVisibleLine(), 1);
+    EXPECT_EQ(view->firstVisibleLine(), 2);
+    EXPECT_EQ(view->topRow(), 2);
     view->lineScroll(-5);
     EXPECT_EQ(view->firstVisibleLine(), 0);
+}
+
+// Lines far longer than what the text engine lays out at once: one row
+// without word wrap, and the keys work by the lines of the text.
+struct LongLineCase {
+    const char* name;
+    int length;
+    bool rtl;
+};
+
+const LongLineCase LongLineCases[] = {
+    {"4,000 characters", 4000, false},
+    {"4,000 characters, right to left", 4000, true},
+    {"5 Mi characters", 5 * 1024 * 1024, false},
+    {"5 Mi characters, right to left", 5 * 1024 * 1024, true},
+};
+
+// Words of one reading direction: Latin for left-to-right reading, Arabic
+// for right-to-left, so that the line's end is its far end on screen.
+QString LongLine(int length, bool rtl)
+{
+    QString line;
+    line.reserve(length);
+    while (line.size() < length) {
+        const auto letter = char16_t(line.size() % 7);
+        line += rtl ? QString::fromUtf16(u"كتاب") + QChar(char16_t(0x0628 + letter)) + u' '
+                    : QStringLiteral("word%1 ").arg(int(letter));
+    }
+    line.truncate(length);
+    return line;
+}
+
+TEST_F(TextViewTest, WithoutWordWrapALongLineIsOneRowAndTheKeysWorkByLines)
+{
+    for (const LongLineCase& c : LongLineCases) {
+        SCOPED_TRACE(c.name);
+        const QString line = LongLine(c.length, c.rtl);
+        const QString text = QStringLiteral("first\r\n") + line + QStringLiteral("\r\nnext line\r\nlast");
+        const int start = 7;
+        const int end = start + c.length;
+        view->setRightToLeftReading(c.rtl);
+        view->setText(text);
+        view->setFocus();
+
+        // Four lines, four rows: the next line is drawn one row below the long one.
+        EXPECT_EQ(view->lineCount(), 4);
+        EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(view->positionRect(end + 2).y(), view->positionRect(start).y() + view->positionRect(start).height());
+
+        // End goes to the end of the line and shows it; Home comes back.
+        view->setSelStart(start + 10);
+        QTest::keyClick(view, Qt::Key_End);
+        EXPECT_EQ(view->selStart(), end);
+        EXPECT_EQ(view->selLength(), 0);
+        const QRect atEnd = view->positionRect(end);
+        ASSERT_FALSE(atEnd.isEmpty());
+        EXPECT_GE(atEnd.x(), 0);
+        EXPECT_LT(atEnd.x(), view->viewport()->width());
+        EXPECT_EQ(view->positionAt(QPoint(atEnd.x(), atEnd.center().y())), end);
+        QTest::keyClick(view, Qt::Key_Home);
+        EXPECT_EQ(view->selStart(), start);
+        EXPECT_FALSE(view->positionRect(start).isEmpty());
+        EXPECT_GE(view->positionRect(start).x(), 0);
+        EXPECT_LT(view->positionRect(start).x(), view->viewport()->width());
+
+        // Shift+End selects the whole line from where the caret is.
+        QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+        EXPECT_EQ(view->selStart(), start);
+        EXPECT_EQ(view->selLength(), c.length);
+        EXPECT_EQ(view->selText(), line);
+
+        // Down from the middle of the long line goes to the next line.
+        view->setSelStart(start + c.length / 2);
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(view->lineFromChar(-1), 2);
+        QTest::keyClick(view, Qt::Key_Up);
+        EXPECT_EQ(view->lineFromChar(-1), 1);
+        QTest::keyClick(view, Qt::Key_Up);
+        EXPECT_EQ(view->lineFromChar(-1), 0);
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(view->lineFromChar(-1), 2);
+
+        // Scrolled through the line, the row stays whole: a click where a
+        // position is drawn lands there, and the far end can be reached.
+        QScrollBar* bar = view->horizontalScrollBar();
+        for (int value : {bar->maximum() / 3, bar->maximum() / 2, bar->maximum()}) {
+            bar->setValue(value);
+            const int rowY = view->positionRect(start).center().y();
+            const int a = view->positionAt(QPoint(0, rowY));
+            const int b = view->positionAt(QPoint(view->viewport()->width() - 1, rowY));
+            int checked = 0;
+            for (int pos = std::max(start + 1, std::min(a, b)); pos < std::min(end, std::max(a, b)); ++pos) {
+                const QRect r = view->positionRect(pos);
+                if (r.isEmpty() || r.x() < 0 || r.x() >= view->viewport()->width())
+                    continue;
+                if (!text.at(pos - 1).isLetterOrNumber() || !text.at(pos).isLetterOrNumber())
+                    continue;
+                ++checked;
+                ASSERT_EQ(view->positionAt(QPoint(r.x(), r.center().y())), pos) << "scrolled to " << value;
+            }
+            EXPECT_GT(checked, 0) << "scrolled to " << value;
+        }
+        bar->setValue(c.rtl ? 0 : bar->maximum());
+        EXPECT_FALSE(view->positionRect(end).isEmpty());
+        EXPECT_LT(view->positionRect(end).x(), view->viewport()->width());
+        EXPECT_GE(view->positionRect(end).x(), 0);
+    }
+    view->setRightToLeftReading(false);
+}
+
+TEST_F(TextViewTest, WithWordWrapALongLineBreaksOnlyAtTheViewsWidth)
+{
+    view->setWordWrap(true);
+    for (const LongLineCase& c : LongLineCases) {
+        SCOPED_TRACE(c.name);
+        const QString line = LongLine(c.length, c.rtl);
+        const QString text = QStringLiteral("first\r\n") + line + QStringLiteral("\r\nnext line");
+        const int start = 7;
+        const int end = start + c.length;
+        view->setRightToLeftReading(c.rtl);
+        view->setText(text);
+        view->setFocus();
+
+        // Walk down the rows of the long line: each row but the last is full,
+        // wherever the line was cut into blocks.
+        view->setSelStart(start);
+        std::vector<int> rowStarts;
+        const int width = view->viewport()->width();
+        for (int i = 0; i < 120 && view->lineFromChar(-1) == 1; ++i) {
+            QTest::keyClick(view, Qt::Key_Home);
+            rowStarts.push_back(view->selStart());
+            // The row reaches across the view, and not past it.
+            QTest::keyClick(view, Qt::Key_End);
+            if (view->selStart() < end) {
+                const int x = view->positionRect(view->selStart()).x();
+                EXPECT_GE(x, 0) << "row " << i;
+                EXPECT_LT(x, width) << "row " << i;
+                EXPECT_TRUE(c.rtl ? x < width / 5 : x > width * 4 / 5) << "row " << i << " ends at " << x;
+            }
+            QTest::keyClick(view, Qt::Key_Down);
+        }
+        ASSERT_GT(rowStarts.size(), 30u);
+        int longest = 0;
+        for (std::size_t i = 1; i < rowStarts.size(); ++i)
+            longest = std::max(longest, rowStarts[i] - rowStarts[i - 1]);
+        for (std::size_t i = 1; i < rowStarts.size(); ++i)
+            EXPECT_GE(rowStarts[i] - rowStarts[i - 1], longest - 7) << "row " << i - 1;
+
+        // End stays on its row; at the last row of the line it is the line's end.
+        view->setSelStart(start);
+        QTest::keyClick(view, Qt::Key_End);
+        EXPECT_EQ(view->lineFromChar(-1), 1);
+        EXPECT_LT(view->selStart(), rowStarts[1]);
+        EXPECT_EQ(view->positionRect(view->selStart()).y(), view->positionRect(start).y());
+        view->setSelStart(end - 1);
+        QTest::keyClick(view, Qt::Key_End);
+        EXPECT_EQ(view->selStart(), end);
+        EXPECT_FALSE(view->positionRect(end).isEmpty());
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(view->lineFromChar(-1), 2);
+
+        // The scroll range counts the rows exactly: the last page ends with the last line.
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        EXPECT_FALSE(view->positionRect(int(text.size())).isEmpty());
+    }
+    view->setRightToLeftReading(false);
+    view->setWordWrap(false);
 }
 
 // ---------------------------------------------------------------- keys

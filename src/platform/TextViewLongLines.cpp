@@ -1,0 +1,192 @@
+// The text view's lines too long to lay out whole: without word wrap one row
+// scrolled sideways (SidewaysRow), with word wrap rows found from character
+// advances (RowBreaker), each laid out by itself when it shows.
+
+#include "TextView.h"
+
+#include "TextViewLayout.h"
+
+#include <QFontMetricsF>
+#include <QScrollBar>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace zelmora {
+
+using namespace textview;
+
+bool TextView::isWrappedLongLine(int block) const
+{
+    return wrap_ && index_.isLongLine(index_.block(block).line);
+}
+
+int TextView::unitOf(int block) const
+{
+    return isWrappedLongLine(block) ? index_.firstBlockOfLine(index_.block(block).line) : block;
+}
+
+int TextView::nextUnit(int block) const
+{
+    if (!isWrappedLongLine(block))
+        return block + 1;
+    const int line = index_.block(block).line;
+    return index_.firstBlockOfLine(line) + index_.blocksOfLine(line);
+}
+
+int TextView::previousUnit(int block) const
+{
+    return block <= 0 ? 0 : unitOf(block - 1);
+}
+
+double TextView::characterAdvance(char16_t c) const
+{
+    if (QChar::isLowSurrogate(c) || c == 0x200C || c == 0x200D || QChar::isMark(c))
+        return 0;
+    if (QChar::isHighSurrogate(c))
+        return charWidth_;
+    if (advances_.empty())
+        advances_.assign(0x10000, -1.0f);
+    float& advance = advances_[c];
+    if (advance < 0) {
+        const QChar shown = c == QChar::LineSeparator || c == QChar::ParagraphSeparator ? QChar(u' ') : QChar(c);
+        advance = static_cast<float>(QFontMetricsF(font()).horizontalAdvance(shown));
+    }
+    return advance;
+}
+
+void TextView::breakLongLines()
+{
+    wrappedRows_.clear();
+    if (!wrap_)
+        return;
+    RowBreakMetrics metrics;
+    metrics.tabWidth = 8 * charWidth_;
+    metrics.advance = [this](char16_t c) { return characterAdvance(c); };
+    if (advances_.empty())
+        advances_.assign(0x10000, -1.0f);
+    metrics.known = advances_.data();
+    // Joined letters are narrower than the same letters alone: a few samples
+    // of the long lines, laid out by the text engine, tell by how much, and
+    // the widest of them counts. Two characters' room is kept free at the end
+    // of a row for what the samples did not see.
+    std::vector<int> lines;
+    index_.forEachLongLine([&](int line) { lines.push_back(line); });
+    if (lines.empty())
+        return;
+    double ratio = 0;
+    constexpr int Samples = 3;
+    constexpr int SampleLength = 512;
+    for (int i = 0; i < Samples; ++i) {
+        const int line = lines[lines.size() * static_cast<std::size_t>(i) / Samples];
+        const int length = index_.lineEnd(line) - index_.lineStart(line);
+        const int from = index_.lineStart(line) + (length - SampleLength) * i / std::max(1, Samples - 1);
+        const int to = std::min(from + SampleLength, index_.lineEnd(line));
+        double estimated = 0;
+        for (int p = from; p < to; ++p)
+            estimated += text().at(p) == u'\t' ? metrics.tabWidth : characterAdvance(text().at(p).unicode());
+        if (estimated <= 0)
+            continue;
+        QTextLayout sample(DisplayTextOf(text().mid(from, to - from)), font(), viewport());
+        QTextOption option;
+        option.setTextDirection(rtl_ ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setTabStopDistance(metrics.tabWidth);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        sample.setTextOption(option);
+        sample.beginLayout();
+        QTextLine row = sample.createLine();
+        row.setLineWidth(UnwrappedLineWidth);
+        sample.endLayout();
+        ratio = std::max(ratio, row.naturalTextWidth() / estimated);
+    }
+    ratio = ratio > 0 ? std::clamp(ratio, 0.25, 1.0) : 1.0;
+    metrics.width = std::max(charWidth_, wrapWidth() - 2 * charWidth_) / ratio;
+    for (int line : lines)
+        wrappedRows_[line] = BreakIntoRows(text(), index_.lineStart(line), index_.lineEnd(line), metrics);
+}
+
+const std::vector<int>& TextView::rowStartsOf(int line) const
+{
+    static const std::vector<int> none{0};
+    const auto it = wrappedRows_.find(line);
+    return it != wrappedRows_.end() ? it->second : none;
+}
+
+int TextView::rowEndOf(int line, int row) const
+{
+    const std::vector<int>& starts = rowStartsOf(line);
+    return row + 1 < static_cast<int>(starts.size()) ? starts[static_cast<std::size_t>(row) + 1] : index_.lineEnd(line);
+}
+
+QTextLayout* TextView::rowLayoutFor(int line, int row) const
+{
+    const std::vector<int>& starts = rowStartsOf(line);
+    row = std::clamp(row, 0, static_cast<int>(starts.size()) - 1);
+    const int start = starts[static_cast<std::size_t>(row)];
+    const auto found = rowLayouts_.find(start);
+    if (found != rowLayouts_.end())
+        return found->second.get();
+    const int end = rowEndOf(line, row);
+    auto layout = std::make_unique<QTextLayout>(DisplayTextOf(text().mid(start, end - start)), font(), viewport());
+    QTextOption option;
+    option.setTextDirection(rtl_ ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignAbsolute | Qt::AlignLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(8 * charWidth_);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine textLine = layout->createLine();
+    if (textLine.isValid()) {
+        textLine.setLineWidth(UnwrappedLineWidth);
+        const double x = rtl_ ? std::max(0.0, wrapWidth() - textLine.naturalTextWidth()) : 0.0;
+        textLine.setPosition(QPointF(x, baseline_ - textLine.ascent()));
+    }
+    layout->endLayout();
+    QTextLayout* result = layout.get();
+    rowLayouts_.emplace(start, std::move(layout));
+    return result;
+}
+
+bool TextView::isSidewaysRow(int block) const
+{
+    return !wrap_ && index_.isLongLine(index_.block(block).line);
+}
+
+double TextView::naturalWidth(int block) const
+{
+    const QTextLayout* layout = layoutFor(block);
+    return layout->lineCount() > 0 ? layout->lineAt(0).naturalTextWidth() : 0.0;
+}
+
+SidewaysRow TextView::sidewaysRowOf(int line) const
+{
+    const int first = index_.firstBlockOfLine(line);
+    const int blocks = index_.blocksOfLine(line);
+    const int lineStart = index_.lineStart(line);
+    const int lineEnd = index_.lineEnd(line);
+    const QScrollBar* horizontal = horizontalScrollBar();
+    SidewaysRow::Geometry geometry;
+    geometry.charWidth = charWidth_;
+    geometry.viewWidth = wrapWidth();
+    geometry.maxScroll = horizontal->maximum();
+    geometry.scroll = rtl_ ? horizontal->maximum() - horizontal->value() : horizontal->value();
+    return SidewaysRow(
+        blocks,
+        [this, first, blocks, lineStart, lineEnd](int k) {
+            return (k >= blocks ? lineEnd : index_.block(first + k).start) - lineStart;
+        },
+        [this, first](int k) { return naturalWidth(first + k); }, geometry);
+}
+
+double TextView::blockScreenX(int block, const QTextLayout* layout) const
+{
+    if (!isSidewaysRow(block))
+        return HorizontalMargin - horizontalScrollBar()->value() + blockOriginX(block, layout);
+    const int line = index_.block(block).line;
+    const double edge = sidewaysRowOf(line).edgeOf(block - index_.firstBlockOfLine(line));
+    return HorizontalMargin + (rtl_ ? wrapWidth() - edge - naturalWidth(block) : edge);
+}
+
+} // namespace zelmora

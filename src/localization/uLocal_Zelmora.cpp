@@ -97,7 +97,7 @@ constexpr Entry Entries[] = {
     {10304, u"Direction", u"Direction", u"الاتجاه"},
     {10305, u"Up", u"&Up", u"لأ&على"},
     {10306, u"Down", u"&Down", u"لأ&سفل"},
-    {10307, u"FindNextButton", u"&Find Next", u"بحث عن ال&تالي"},
+    {10307, u"FindNextButton", u"&Find Next", u"بحث &تالي"},
     {550, u"MsgTableKeptParts", u"The table was saved with its structure kept, but part of it is as it was", u"تم حفظ الجدول مع الحفاظ على بنيته، لكن جزءا منه بقي كما كان"},
     {551, u"NoticeTableShort", u"Records missing at its end: %1. The whole records were converted; the cut-off rest was kept as it was.", u"سجلات تنقص في نهايته: %1. تم تحويل السجلات الكاملة، وبقي الجزء المقطوع كما كان."},
     {552, u"NoticeTableTrailing", u"Bytes after its records, kept as they were: %1.", u"بايتات بعد سجلاته بقيت كما كانت: %1."},

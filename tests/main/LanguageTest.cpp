@@ -194,7 +194,7 @@ TEST_F(FindDialogLanguageTest, FollowsTheInterfaceLanguage)
         QString FindNext;
         Qt::LayoutDirection Direction;
     } const cases[] = {
-        {w.mnuArabic, QStringLiteral("بحث"), QStringLiteral("بحث عن ال&تالي"), Qt::RightToLeft},
+        {w.mnuArabic, QStringLiteral("بحث"), QStringLiteral("بحث &تالي"), Qt::RightToLeft},
         {w.mnuEnglish, QStringLiteral("Find"), QStringLiteral("&Find Next"), Qt::LeftToRight},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include "RowBreaker.h"
 
+#include "TextLineIndex.h"
+
 #include <cmath>
 
 namespace zelmora {
@@ -9,26 +11,6 @@ namespace {
 bool IsBlank(char16_t c)
 {
     return c == u' ' || c == u'\t';
-}
-
-bool IsJoiner(char16_t c)
-{
-    return c == 0x200C || c == 0x200D;
-}
-
-// True when a row may begin at p (start < p < end).
-bool MayBeginAt(const char16_t* s, int end, int p)
-{
-    const char16_t c = s[p];
-    const char16_t before = s[p - 1];
-    if (QChar::isLowSurrogate(c) && QChar::isHighSurrogate(before))
-        return false;
-    if (IsJoiner(c) || IsJoiner(before))
-        return false;
-    char32_t code = c;
-    if (QChar::isHighSurrogate(c) && p + 1 < end && QChar::isLowSurrogate(s[p + 1]))
-        code = QChar::surrogateToUcs4(c, s[p + 1]);
-    return !QChar::isMark(code);
 }
 
 } // namespace
@@ -58,9 +40,9 @@ std::vector<int> BreakIntoRows(const QString& text, int start, int end, const Ro
         if (x + w > metrics.width && p > rowStart && !IsBlank(s[p])) {
             int next = lastBreak > rowStart ? lastBreak : p;
             if (next == p) {
-                while (next > rowStart + 1 && !MayBeginAt(s, end, next))
+                while (next > rowStart + 1 && !IsCuttableAt(s, end, next))
                     --next;
-                if (!MayBeginAt(s, end, next))
+                if (!IsCuttableAt(s, end, next))
                     next = p;
             }
             rows.push_back(next);

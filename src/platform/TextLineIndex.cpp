@@ -11,7 +11,8 @@ bool IsJoiner(char16_t c)
     return c == 0x200C || c == 0x200D;  // zero width non-joiner / joiner
 }
 
-// True when the text may be cut just before index p (0 < p < size).
+} // namespace
+
 bool IsCuttableAt(const char16_t* s, int size, int p)
 {
     const char16_t c = s[p];
@@ -25,8 +26,6 @@ bool IsCuttableAt(const char16_t* s, int size, int p)
         code = QChar::surrogateToUcs4(c, s[p + 1]);
     return !QChar::isMark(code);
 }
-
-} // namespace
 
 int FindDisplayCut(const QString& text, int from, int limit)
 {

@@ -112,4 +112,9 @@ private:
 // separates no mark or joiner from its letter.
 int FindDisplayCut(const QString& text, int from, int limit);
 
+// True when a text may be cut (into display blocks or rows) just before
+// index p, 0 < p < size: never inside a surrogate pair, next to a joiner, or
+// before a combining mark.
+bool IsCuttableAt(const char16_t* s, int size, int p);
+
 } // namespace zelmora

@@ -103,8 +103,9 @@ TEST(CommonDialogs, TheSaveDialogAsksBeforeItTakesAnExistingFile)
             EXPECT_EQ(questions, c.asked ? QStringList{path} : QStringList{});
             EXPECT_EQ(confirmed, !c.asked || yes);
             EXPECT_EQ(proposed.size(), c.asked && !yes ? 2 : 1);
-            if (proposed.size() == 2)
+            if (proposed.size() == 2) {
                 EXPECT_EQ(proposed[1], path);
+            }
         }
     }
 }

@@ -51,7 +51,8 @@ permission bits under the umask, as cp does. -r skips the links inside a
 folder, as grep -r does; -R follows them all, as grep -R does.
 
 Exit status: 0 all converted, 1 a file could not be converted (the others
-were), 2 usage error.)";
+were) or held characters that could not be converted (written as "?"),
+2 usage error.)";
 
 std::string Lower(std::string_view text)
 {

@@ -4,12 +4,11 @@
 // folder, and a record of every message window it shows.
 
 #include "fMain.h"
-#include "StatusBarPanel.h"
 
+#include "CommonDialogs.h"
 #include "MsgTestSupport.h"
 #include "StatusBarPanel.h"
 #include "TempDir.h"
-#include "StatusBarPanel.h"
 #include "TextView.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +111,17 @@ protected:
     {
         w.cmpCodePage->setCurrentIndex(index);
         emit w.cmpCodePage->activated(index);
+    }
+
+    // Runs "Save As..." and confirms the dialog with dest, and replacing it
+    // when it is there.
+    void SaveAs(const QString& dest)
+    {
+        DialogResponder responder;
+        responder.saveFile = [&](const FileDialogRequest&) -> std::optional<QString> { return dest; };
+        responder.replaceFile = [](const QString&) { return true; };
+        const ScopedDialogResponder scope(responder);
+        w.mnuSaveAs->trigger();
     }
 
     MessageLog messages;   // outlives the window: nothing may wait for a person

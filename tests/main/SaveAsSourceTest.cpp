@@ -36,17 +36,6 @@ std::set<std::string> EntriesIn(const std::filesystem::path& folder)
 
 class SaveAsSourceTest : public DocumentWindowTest {
 protected:
-    // Runs "Save As..." and confirms the dialog with dest, and replacing it
-    // when it is there.
-    void SaveAs(const QString& dest)
-    {
-        DialogResponder responder;
-        responder.saveFile = [&](const FileDialogRequest&) -> std::optional<QString> { return dest; };
-        responder.replaceFile = [](const QString&) { return true; };   // the user says Yes to replacing it
-        const ScopedDialogResponder scope(responder);
-        w.mnuSaveAs->trigger();
-    }
-
     // Clicks the button of the message window shown now whose caption is text.
     static void Answer(const QString& text)
     {

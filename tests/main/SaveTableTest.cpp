@@ -27,15 +27,6 @@ dbf::Map NafithaMap()
 
 class SaveTableTest : public DocumentWindowTest {
 protected:
-    void SaveAs(const QString& dest)
-    {
-        DialogResponder responder;
-        responder.saveFile = [&](const FileDialogRequest&) -> std::optional<QString> { return dest; };
-        responder.replaceFile = [](const QString&) { return true; };   // the user says Yes to replacing it
-        const ScopedDialogResponder scope(responder);
-        w.mnuSaveAs->trigger();
-    }
-
     // A FoxPro table of two records with an .fpt memo file; the last memo
     // pointer points past the memo file's end when Spoilt.
     void MakeTable(bool spoilt)

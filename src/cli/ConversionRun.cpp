@@ -1,6 +1,6 @@
 #include "ConversionRun.h"
 
-#include "AlignedBuffer.h"
+#include "BlockWriter.h"
 #include "ClosedStreams.h"
 #include "CopyPlaces.h"
 #include "DetectCodePage.h"
@@ -29,6 +29,10 @@
 
 namespace zelmora::cli {
 namespace {
+
+// Blocks between reading and writing: enough to keep both sides busy, few
+// enough to stay in the processor's cache.
+constexpr std::size_t BlockWriterDepth = 4;
 
 constexpr const char* StandardInputName = "standard input";
 constexpr const char* StandardOutputName = "standard output";
@@ -99,7 +103,7 @@ private:
     std::string closedWhy_;   // the reason an input names a closed standard stream
     CopyPlaces places_;
     std::vector<std::uint8_t> sample_;
-    AlignedBuffer block_;
+    BlockWriter writer_;
     std::unique_ptr<ProgressBar> bar_;
     Reporter reporter_;
     TableRun tables_;
@@ -107,7 +111,7 @@ private:
 
 ConversionRun::ConversionRun(const CliOptions& options, const StandardStreams& streams)
     : options_(options), streams_(streams), transcoder_(options.From, options.To), places_(options),
-      block_(BlockSize), bar_(std::make_unique<ProgressBar>()), reporter_(streams.Err),
+      writer_(BlockSize, BlockWriterDepth), bar_(std::make_unique<ProgressBar>()), reporter_(streams.Err),
       tables_(options, streams_, reporter_, bar_)
 {
     for (WalkedInput& walked : WalkInputs(options.Inputs, {options.Recursive, options.FollowLinks}, reporter_)) {
@@ -407,44 +411,64 @@ Transcoder& ConversionRun::DetectedTranscoder(const Input& input, const FileHand
 ConversionRun::Pumped ConversionRun::Pump(const Input& input, const FileHandle& in, const FileHandle& out,
                                           FileError& error, std::uint64_t& written)
 {
+    // Every block goes through the writer: the next one is read and converted
+    // while it is written. Whatever ends the input, the writer is waited for
+    // first, so a write error is reported as one, and before the next input.
     const auto send = [&](std::span<const std::uint8_t> converted) {
-        if (!WriteFile(out, converted.data(), converted.size(), &error))
+        if (!writer_.Send(out, converted))
             return false;
         written += converted.size();
         return true;
+    };
+    const auto finish = [&](Pumped pumped) {
+        FileError writeError;
+        if (!writer_.Flush(writeError)) {
+            error = writeError;
+            return Pumped::WriteFailed;
+        }
+        return pumped;
     };
     Transcoder* transcoder = &transcoder_;
     if (options_.AutoFrom) {
         bool readFailed = false;
         transcoder = &DetectedTranscoder(input, in, error, readFailed);
         if (readFailed)
-            return Pumped::ReadFailed;
+            return finish(Pumped::ReadFailed);
         // The sample read for detection is converted like any other block.
         for (std::size_t done = 0; done < sample_.size(); done += BlockSize) {
             const std::size_t count = std::min(BlockSize, sample_.size() - done);
-            std::copy_n(sample_.data() + done, count, block_.Data());
-            if (!send(transcoder->Convert(block_.Data(), count)))
-                return Pumped::WriteFailed;
+            std::uint8_t* block = writer_.Next();
+            if (block)
+                std::copy_n(sample_.data() + done, count, block);
+            if (!block || !send(transcoder->Convert(block, count)))
+                return finish(Pumped::WriteFailed);
             bar_->AddBytes(count);
         }
     }
     for (;;) {
-        const std::int64_t n = ReadFile(in, block_.Data(), BlockSize, &error);
+        std::uint8_t* block = writer_.Next();
+        if (!block) {
+            transcoder->Finish();
+            return finish(Pumped::WriteFailed);
+        }
+        const std::int64_t n = ReadFile(in, block, BlockSize, &error);
         if (n < 0) {
             transcoder->Finish();
-            return Pumped::ReadFailed;
+            return finish(Pumped::ReadFailed);
         }
         if (n == 0)
             break;
-        if (!send(transcoder->Convert(block_.Data(), static_cast<std::size_t>(n)))) {
+        if (!send(transcoder->Convert(block, static_cast<std::size_t>(n)))) {
             transcoder->Finish();
-            return Pumped::WriteFailed;
+            return finish(Pumped::WriteFailed);
         }
         bar_->AddBytes(static_cast<std::uint64_t>(n));
     }
     const Transcoder::InputEnd end = transcoder->Finish();
     if (!send(end.Tail))
-        return Pumped::WriteFailed;
+        return finish(Pumped::WriteFailed);
+    if (const Pumped pumped = finish(Pumped::Done); pumped != Pumped::Done)
+        return pumped;
     // Written all the same, with "?" (or U+FFFD) in their place, but the run
     // fails, as iconv's does: a wrong -f must not pass for a conversion.
     if (end.Unrepresentable > 0)

@@ -68,12 +68,12 @@ TEST(CliConvert, Utf8OutputDecodesTheConvertedBytesAsWindows1256)
     }
 }
 
-// More than a few read blocks, an odd size, every byte value: each code page,
-// both encodings, against the core's table form.
+// More read blocks than the writer holds at once, an odd size, every byte
+// value: each code page, both encodings, against the core's table form.
 TEST(CliConvert, LargeFilesMatchTheTableForEveryCodePage)
 {
     TempDir dir;
-    const std::vector<std::uint8_t> source = RandomBytes((3 << 17) + 12345);   // over three read blocks
+    const std::vector<std::uint8_t> source = RandomBytes((9 << 17) + 12345);   // over nine read blocks
     WriteBytes(dir / "in.bin", source);
     for (zelmora::CodePageIndex index = 0; index < 8; ++index) {
         SCOPED_TRACE(index);

@@ -1,14 +1,19 @@
 #include "BlockWriter.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <utility>
+
+#include <sys/uio.h>
 
 namespace zelmora::cli {
 
 BlockWriter::BlockWriter(std::size_t BlockBytes, std::size_t Blocks) : blockBytes_(BlockBytes)
 {
-    blocks_.reserve(std::max<std::size_t>(Blocks, 2));
-    for (std::size_t i = 0; i < std::max<std::size_t>(Blocks, 2); ++i)
+    const std::size_t blocks = std::clamp<std::size_t>(Blocks, 2, MaxBlocks);
+    blocks_.reserve(blocks);
+    for (std::size_t i = 0; i < blocks; ++i)
         blocks_.push_back(Block{AlignedBuffer(BlockBytes), {}, {}, nullptr});
 }
 
@@ -91,6 +96,42 @@ bool BlockWriter::WriteNow(const Block& block)
     return false;
 }
 
+bool BlockWriter::WriteBatch(std::size_t First, std::size_t Last)
+{
+    // One call for all the blocks waiting: fewer, larger writes, as a plain
+    // copy with a large block makes.
+    std::array<iovec, MaxBlocks> parts{};
+    std::size_t count = 0;
+    for (std::size_t i = First; i < Last; ++i) {
+        const Block& block = blocks_[i % blocks_.size()];
+        parts[count++] = iovec{const_cast<std::uint8_t*>(block.Bytes.data()), block.Bytes.size()};
+    }
+    const int fd = blocks_[First % blocks_.size()].Out->Fd();
+    iovec* part = parts.data();
+    while (count > 0) {
+        const ssize_t n = ::writev(fd, part, static_cast<int>(count));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            std::lock_guard lock(mutex_);
+            failed_ = true;
+            error_.Errno = errno;
+            return false;
+        }
+        std::size_t done = static_cast<std::size_t>(n);
+        while (count > 0 && done >= part->iov_len) {
+            done -= part->iov_len;
+            ++part;
+            --count;
+        }
+        if (count > 0) {
+            part->iov_base = static_cast<std::uint8_t*>(part->iov_base) + done;
+            part->iov_len -= done;
+        }
+    }
+    return true;
+}
+
 void BlockWriter::Write()
 {
     for (;;) {
@@ -98,13 +139,16 @@ void BlockWriter::Write()
         changed_.wait(lock, [&] { return stopping_ || written_ < queued_; });
         if (written_ == queued_)
             return;   // stopping, nothing left
-        const Block& block = blocks_[written_ % blocks_.size()];
+        const std::size_t first = written_;
+        std::size_t last = first + 1;
+        while (last < queued_ && blocks_[last % blocks_.size()].Out == blocks_[first % blocks_.size()].Out)
+            ++last;
         const bool skip = failed_;   // after a failure the rest is only let go
         lock.unlock();
         if (!skip)
-            WriteNow(block);
+            WriteBatch(first, last);
         lock.lock();
-        ++written_;
+        written_ = last;
         lock.unlock();
         changed_.notify_all();
     }

@@ -24,6 +24,8 @@ namespace zelmora::cli {
 // writing; Send and Flush then return false, and Flush gives the error.
 class BlockWriter {
 public:
+    static constexpr std::size_t MaxBlocks = 16;
+
     BlockWriter(std::size_t BlockBytes, std::size_t Blocks);
     ~BlockWriter();
     BlockWriter(const BlockWriter&) = delete;
@@ -49,6 +51,7 @@ private:
     };
 
     void Write();   // the thread
+    bool WriteBatch(std::size_t First, std::size_t Last);   // blocks First..Last-1, all to one output
     bool WriteNow(const Block& block);
 
     std::vector<Block> blocks_;

@@ -30,9 +30,9 @@
 namespace zelmora::cli {
 namespace {
 
-// Blocks between reading and writing: enough to keep both sides busy, few
-// enough to stay in the processor's cache.
-constexpr std::size_t BlockWriterDepth = 4;
+// Blocks between reading and writing: enough to keep both sides busy and to
+// write a MiB at a time, few enough to stay in the processor's cache.
+constexpr std::size_t BlockWriterDepth = 8;
 
 constexpr const char* StandardInputName = "standard input";
 constexpr const char* StandardOutputName = "standard output";

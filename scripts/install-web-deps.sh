@@ -5,19 +5,6 @@
 set -euo pipefail
 
 packages=(emscripten nodejs chromium python3 unzip fonts-noto-core)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
 # A node from elsewhere may bring its own npm; Debian's is needed only without one.
-command -v npm >/dev/null 2>&1 || missing+=(npm)
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+bash "$(dirname "$0")/apt-install-missing.sh" "${packages[@]}"

@@ -3,6 +3,7 @@
 #include "OzzControls.h"
 
 #include "Colors.h"
+#include "DesignScale.h"
 #include "Screen.h"
 #include "Tag.h"
 #include "WindowDrag.h"
@@ -19,8 +20,10 @@ namespace zelmora {
 
 namespace {
 
+// Design values (pixels at 96 dots per inch).
 constexpr int ClientWidth = 322;
 constexpr int ClientHeight = 228;
+constexpr int PictureSide = 48;
 
 // Distances the box keeps from the screen's left and top, right, and bottom
 // edges when centring it over the main window would take it off the screen.
@@ -41,14 +44,35 @@ protected:
     }
 };
 
+// A design length in screen pixels.
+int Scaled(int designPixels)
+{
+    return ScaleFromDesign(designPixels, PlainPixelsPerInch);
+}
+
 // Face names in order of preference: the designed face first, then the one
 // closest to it in look and metrics where it is missing.
-QFont DesignFont(const QString& face, int pixelHeight)
+QFont DesignFont(const QString& face, int designPixelHeight)
 {
     QFont font;
     font.setFamilies({face, QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(pixelHeight);
+    font.setPixelSize(Scaled(designPixelHeight));
     return font;
+}
+
+// The program's picture, side logical pixels square, at the screen's device
+// pixel ratio: smoothed down from the shipped 128-pixel icon, or from the
+// 256-pixel one where more device pixels are wanted (a large desktop font on
+// a scaled screen), so that it is never blown up.
+QPixmap ProgramPicture(int side)
+{
+    const qreal pixelRatio = ScreenPixelRatio();
+    const bool large = side * pixelRatio > 128;
+    const QPixmap icon(large ? QStringLiteral(":/zelmora/icons/zelmora-256.png")
+                             : QStringLiteral(":/zelmora/icons/zelmora-128.png"));
+    QPixmap picture = icon.scaled(QSize(side, side) * pixelRatio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(pixelRatio);
+    return picture;
 }
 
 template <class T>
@@ -62,7 +86,7 @@ TOzzLabel* DesignLabel(QWidget* parent, const char* name, const QRect& geometry,
                        const QString& caption)
 {
     auto* label = Named(new TOzzLabel(parent), name);
-    label->setGeometry(geometry);
+    label->setGeometry(ScaleFromDesign(geometry, PlainPixelsPerInch));
     label->setText(caption);
     SetTag(label, tag);
     return label;
@@ -76,15 +100,16 @@ TfrmAbout::TfrmAbout(QWidget* mainForm) : QDialog(mainForm, Qt::Dialog | Qt::Fra
     setWindowTitle(QStringLiteral("frmAbout"));
     SetTag(this, 0);
     setFont(DesignFont(QStringLiteral("Tahoma"), 11));
-    setFixedSize(ClientWidth, ClientHeight);
+    const QSize client = ScaleFromDesign(QSize(ClientWidth, ClientHeight), PlainPixelsPerInch);
+    setFixedSize(client);
 
     Panel1 = Named(new FlatPanel(this), "Panel1");
-    Panel1->setGeometry(0, 0, ClientWidth, ClientHeight);
+    Panel1->setGeometry(QRect(QPoint(0, 0), client));
 
     Image1 = Named(new QLabel(Panel1), "Image1");
-    Image1->setGeometry(8, 12, 48, 48);
+    Image1->setGeometry(ScaleFromDesign(QRect(8, 12, PictureSide, PictureSide), PlainPixelsPerInch));
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/zelmora/icons/zelmora-48.png")));
+    Image1->setPixmap(ProgramPicture(Scaled(PictureSide)));
 
     XLabel1 = DesignLabel(Panel1, "XLabel1", QRect(57, 43, 184, 21), 101, QStringLiteral("Zelmora"));
     XLabel1->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 13));
@@ -109,7 +134,7 @@ TfrmAbout::TfrmAbout(QWidget* mainForm) : QDialog(mainForm, Qt::Dialog | Qt::Fra
     OzzLabel1->setAttribute(Qt::WA_NoMousePropagation);
 
     Button1 = Named(new QPushButton(QStringLiteral("OK"), Panel1), "Button1");
-    Button1->setGeometry(233, 195, 68, 24);
+    Button1->setGeometry(ScaleFromDesign(QRect(233, 195, 68, 24), PlainPixelsPerInch));
     SetTag(Button1, 10103);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 

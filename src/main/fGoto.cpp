@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "Anchors.h"
+#include "DesignScale.h"
 #include "Screen.h"
 #include "Tag.h"
 #include "WindowFrame.h"
@@ -24,6 +25,17 @@ constexpr int ClientWidth = 268;
 constexpr int ClientHeight = 91;
 constexpr int OffsetLeft = 3;   // from the main window's outer frame
 constexpr int OffsetTop = 80;
+
+// A design length in screen pixels.
+int Scaled(int designPixels)
+{
+    return ScaleFromDesign(designPixels, PlainPixelsPerInch);
+}
+
+QRect Scaled(const QRect& designRect)
+{
+    return ScaleFromDesign(designRect, PlainPixelsPerInch);
+}
 
 template <class T>
 T* Named(T* object, const char* name)
@@ -43,26 +55,26 @@ TfrmGoTo::TfrmGoTo(QWidget* mainWindow)
     setWindowTitle(QStringLiteral("Goto line"));
     SetTag(this, 121);
     QFont formFont(QStringLiteral("Tahoma"));
-    formFont.setPointSize(8);
+    formFont.setPointSizeF(ScaleFontFromDesign(8));
     setFont(formFont);
-    setFixedSize(ClientWidth, ClientHeight);
+    setFixedSize(Scaled(ClientWidth), Scaled(ClientHeight));
 
     txtLineNo = Named(new QLineEdit(QStringLiteral("1"), this), "txtLineNo");
     Label1 = Named(new QLabel(QStringLiteral("Line Number:"), this), "Label1");
     btOk = Named(new QPushButton(QStringLiteral("OK"), this), "btOk");
     btCancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "btCancel");
 
-    Label1->setGeometry(12, 15, 63, 13);
+    Label1->setGeometry(Scaled(QRect(12, 15, 63, 13)));
     SetTag(Label1, 10204);
     Label1->setBuddy(txtLineNo);   // names the box for a screen reader
     SetAutoSize(Label1, true);
-    txtLineNo->setGeometry(79, 12, 86, 21);
+    txtLineNo->setGeometry(Scaled(QRect(79, 12, 86, 21)));
     // Typed digits only.
     txtLineNo->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtLineNo));
-    btOk->setGeometry(12, 48, 75, 25);
+    btOk->setGeometry(Scaled(QRect(12, 48, 75, 25)));
     SetTag(btOk, 10103);
-    btCancel->setGeometry(120, 48, 75, 25);
+    btCancel->setGeometry(Scaled(QRect(120, 48, 75, 25)));
     SetTag(btCancel, 10104);
     // Neither button is the default or the cancel button (see keyPressEvent).
     for (QPushButton* button : {btOk, btCancel}) {
@@ -80,16 +92,16 @@ TfrmGoTo::TfrmGoTo(QWidget* mainWindow)
 // rather than leave the dialog.
 void TfrmGoTo::KeepEditBesideLabel()
 {
-    constexpr int Gap = 4;
-    constexpr int Margin = 8;
+    const int gap = Scaled(4);
+    const int margin = Scaled(8);
     const QRect label = Label1->geometry();
     QRect edit = txtLineNo->geometry();
     if (!isRightToLeft()) {
-        const int left = std::max(edit.left(), label.right() + 1 + Gap);
-        edit = QRect(left, edit.top(), std::min(edit.width(), width() - Margin - left), edit.height());
+        const int left = std::max(edit.left(), label.right() + 1 + gap);
+        edit = QRect(left, edit.top(), std::min(edit.width(), width() - margin - left), edit.height());
     } else {
-        const int right = std::min(edit.right(), label.left() - 1 - Gap);
-        const int left = std::max(Margin, right - edit.width() + 1);
+        const int right = std::min(edit.right(), label.left() - 1 - gap);
+        const int left = std::max(margin, right - edit.width() + 1);
         edit = QRect(left, edit.top(), right - left + 1, edit.height());
     }
     txtLineNo->setGeometry(edit);
@@ -105,8 +117,8 @@ void TfrmGoTo::FormShow()
     const QMargins frame = FrameMargins(this, owner);
     const QSize outer = size().grownBy(frame);
     const QRect screen = ScreenRect();
-    int left = corner.x() + OffsetLeft;
-    int top = corner.y() + OffsetTop;
+    int left = corner.x() + Scaled(OffsetLeft);
+    int top = corner.y() + Scaled(OffsetTop);
     if (left < 0)
         left = 0;
     if (screen.width() < left + outer.width())

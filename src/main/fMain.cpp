@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include "ApplicationTitle.h"
 #include "ChoiceOrigin.h"
 #include "CommonDialogs.h"
+#include "DesignScale.h"
 #include "ConvertedCopy.h"
 #include "DetectCodePage.h"
 #include "DecodedDocument.h"
@@ -61,7 +63,7 @@ TfrmMain* frmMain = nullptr;
 
 namespace {
 
-// Design values (pixels at 96 dots per inch).
+// Design values (pixels at 96 dots per inch, scaled when the window is built).
 constexpr int ClientWidth = 731;
 constexpr int ClientHeight = 544;
 constexpr int DesignLeft = 298;
@@ -85,6 +87,17 @@ constexpr int MsgCannotfindId = 502;
 constexpr int MsgCannotfindFileId = 503;
 constexpr int MsgCannotSaveFileId = 504;
 constexpr int MsgCannotOpenFileId = 505;
+
+// A design length in screen pixels.
+int Scaled(int designPixels)
+{
+    return ScaleFromDesign(designPixels, PlainPixelsPerInch);
+}
+
+QRect Scaled(const QRect& designRect)
+{
+    return ScaleFromDesign(designRect, PlainPixelsPerInch);
+}
 
 template <class T>
 T* Named(T* object, const char* name)
@@ -194,7 +207,7 @@ void TfrmMain::CreateComponents()
     setWindowTitle(QStringLiteral("Zelmora"));
     SetTag(this, MainFormCaptionId);
     QFont windowFont(QStringLiteral("Tahoma"));
-    windowFont.setPointSize(8);
+    windowFont.setPointSizeF(ScaleFontFromDesign(8));
     setFont(windowFont);
 
     StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
@@ -212,14 +225,15 @@ void TfrmMain::CreateComponents()
 
     // The strip along the top: the code page list and its label keep their
     // distance to the right edge.
-    Panel1->setFixedHeight(StripHeight);
-    Panel1->resize(ClientWidth, StripHeight);
-    Label1->setGeometry(512, 5, 56, 13);
+    const int stripHeight = Scaled(StripHeight);
+    Panel1->setFixedHeight(stripHeight);
+    Panel1->resize(Scaled(ClientWidth), stripHeight);
+    Label1->setGeometry(Scaled(QRect(512, 5, 56, 13)));
     SetTag(Label1, 10203);
     Label1->setBuddy(cmpCodePage);   // names the list for a screen reader
     SetAnchors(Label1, akTop | akRight);
     SetAutoSize(Label1, true);
-    cmpCodePage->setGeometry(570, 0, 120, StripHeight);
+    cmpCodePage->setGeometry(Scaled(570), 0, Scaled(120), stripHeight);
     SetAnchors(cmpCodePage, akTop | akRight);
     cmpCodePage->setEditable(false);
     cmpCodePage->setLayoutDirection(Qt::LeftToRight);  // also in the Arabic interface
@@ -242,7 +256,7 @@ void TfrmMain::CreateComponents()
     viewFont.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
                           QStringLiteral("Noto Naskh Arabic UI"), QStringLiteral("Noto Naskh Arabic"),
                           QStringLiteral("DejaVu Sans Mono")});
-    viewFont.setPointSize(11);
+    viewFont.setPointSizeF(ScaleFontFromDesign(11));
     txt->setFont(viewFont);
     txt->setProperty(FontCharSetProperty, DesignCharSet);
 
@@ -257,7 +271,7 @@ void TfrmMain::CreateComponents()
     const int panelWidths[2] = {100, 50};
     for (int i = 0; i < 2; ++i) {
         statusPanels_[i] = Named(new StatusBarPanel(StatusBar1), i == 0 ? "StatusBar1Panel0" : "StatusBar1Panel1");
-        statusPanels_[i]->setPanelWidth(panelWidths[i]);
+        statusPanels_[i]->setPanelWidth(Scaled(panelWidths[i]));
         StatusBar1->addWidget(statusPanels_[i]);
     }
     setStatusBar(StatusBar1);
@@ -279,8 +293,12 @@ void TfrmMain::CreateComponents()
 void TfrmMain::CreateMenu()
 {
     setMenuBar(MainMenu1);
-    // Menus are drawn in the desktop's menu font, not in the window's.
-    MainMenu1->setFont(QFont());
+    // The bar is drawn in the desktop's menu font, not in the window's: the
+    // font is set with every property, so that none is inherited from the
+    // window (a font that sets none would take the window's whole).
+    QFont menuFont = QApplication::font(MainMenu1);
+    menuFont.setResolveMask(QFont::AllPropertiesResolved);
+    MainMenu1->setFont(menuFont);
 
     mnuFile = SubMenu(this, nullptr, MainMenu1, "mnuFile", 20100, QStringLiteral("File"));
     mnuOpen = MenuItem(this, mnuFile, "mnuOpen", 20101, QStringLiteral("Open..."));
@@ -335,7 +353,7 @@ void TfrmMain::CreateMenu()
     new MenuBarKeys(this, MainMenu1);
 
     // The client area below the menu has the designed size.
-    resize(ClientWidth, ClientHeight + MainMenu1->sizeHint().height());
+    resize(Scaled(ClientWidth), Scaled(ClientHeight) + MainMenu1->sizeHint().height());
     move(DesignLeft, DesignTop);
 }
 

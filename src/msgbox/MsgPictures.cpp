@@ -11,9 +11,12 @@ namespace zelmora {
 
 namespace {
 
-QPixmap Blank(QSize size)
+// A transparent picture of size logical pixels, made of size * pixelRatio
+// device pixels.
+QPixmap Blank(QSize size, qreal pixelRatio)
 {
-    QPixmap pixmap(size.expandedTo(QSize(1, 1)));
+    QPixmap pixmap((size.expandedTo(QSize(1, 1)) * pixelRatio).expandedTo(QSize(1, 1)));
+    pixmap.setDevicePixelRatio(pixelRatio);
     pixmap.fill(Qt::transparent);
     return pixmap;
 }
@@ -59,11 +62,12 @@ void Cross(QPainter& p, const QPointF& centre, qreal half, qreal width, QColor c
     p.drawLine(centre + QPointF(-half, half), centre + QPointF(half, -half));
 }
 
-// A transparent picture of the given size, painted by draw (antialiased).
+// A transparent picture of the given size, painted by draw (antialiased) in
+// logical pixels at the device pixel ratio.
 template <class Draw>
-QPixmap Paint(QSize size, Draw draw)
+QPixmap Paint(QSize size, qreal pixelRatio, Draw draw)
 {
-    QPixmap pixmap = Blank(size);
+    QPixmap pixmap = Blank(size, pixelRatio);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     draw(p);
@@ -72,9 +76,9 @@ QPixmap Paint(QSize size, Draw draw)
 }
 
 // A blue disc with a white glyph, filling the picture less a margin.
-QPixmap BlueDiscPicture(QSize size, qreal marginRatio, const QString& glyph, qreal glyphRatio)
+QPixmap BlueDiscPicture(QSize size, qreal pixelRatio, qreal marginRatio, const QString& glyph, qreal glyphRatio)
 {
-    return Paint(size, [&](QPainter& p) {
+    return Paint(size, pixelRatio, [&](QPainter& p) {
         const QRectF r = Square(size, marginRatio);
         Disc(p, r, QColor(88, 150, 235), QColor(28, 86, 180));
         Glyph(p, r, glyph, glyphRatio, Qt::white);
@@ -83,28 +87,28 @@ QPixmap BlueDiscPicture(QSize size, qreal marginRatio, const QString& glyph, qre
 
 } // namespace
 
-QPixmap InfoPicture(QSize size)
+QPixmap InfoPicture(QSize size, qreal pixelRatio)
 {
-    return BlueDiscPicture(size, 0.1, QStringLiteral("i"), 0.62);
+    return BlueDiscPicture(size, pixelRatio, 0.1, QStringLiteral("i"), 0.62);
 }
 
-QPixmap QuestionPicture(QSize size)
+QPixmap QuestionPicture(QSize size, qreal pixelRatio)
 {
-    return BlueDiscPicture(size, 0.1, QStringLiteral("?"), 0.62);
+    return BlueDiscPicture(size, pixelRatio, 0.1, QStringLiteral("?"), 0.62);
 }
 
-QPixmap StopPicture(QSize size)
+QPixmap StopPicture(QSize size, qreal pixelRatio)
 {
-    return Paint(size, [&](QPainter& p) {
+    return Paint(size, pixelRatio, [&](QPainter& p) {
         const QRectF r = Square(size, 0.1);
         Disc(p, r, QColor(238, 84, 76), QColor(180, 28, 28));
         Cross(p, r.center(), r.width() * 0.2, r.width() * 0.11, Qt::white);
     });
 }
 
-QPixmap WarningPicture(QSize size)
+QPixmap WarningPicture(QSize size, qreal pixelRatio)
 {
-    return Paint(size, [&](QPainter& p) {
+    return Paint(size, pixelRatio, [&](QPainter& p) {
         const QRectF r = Square(size, 0.08);
         QPainterPath triangle;
         const qreal top = r.top() + r.height() * 0.06;
@@ -125,14 +129,14 @@ QPixmap WarningPicture(QSize size)
     });
 }
 
-QPixmap HelpPicture(QSize size)
+QPixmap HelpPicture(QSize size, qreal pixelRatio)
 {
-    return BlueDiscPicture(size, 0.04, QStringLiteral("?"), 0.7);
+    return BlueDiscPicture(size, pixelRatio, 0.04, QStringLiteral("?"), 0.7);
 }
 
-QPixmap ClosePicture(QSize size, QSize visible, bool highlighted)
+QPixmap ClosePicture(QSize size, QSize visible, bool highlighted, qreal pixelRatio)
 {
-    return Paint(size, [&](QPainter& p) {
+    return Paint(size, pixelRatio, [&](QPainter& p) {
         const QRectF area(0, 0, std::min(size.width(), visible.width()),
                           std::min(size.height(), visible.height()));
         if (highlighted) {

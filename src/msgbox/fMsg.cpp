@@ -48,6 +48,13 @@ const QColor DetailColor(0, 0, 128);
 
 constexpr int WindowAlpha = 240; // of 255
 
+// A length the window's code lays its parts out with, in screen pixels: it
+// grows with the screen's resolution and the desktop's font as the design does.
+int Px(int length)
+{
+    return ScaleFromDesign(length, PlainPixelsPerInch);
+}
+
 // Tahoma, or where it is missing the face closest to it in look and metrics.
 QFont Tahoma()
 {
@@ -166,6 +173,7 @@ TfrmMsg::TfrmMsg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     setFont(windowFont);
     resize(ScaleFromDesign(QSize(430, 197)));
 
+    const qreal pixelRatio = ScreenPixelRatio();
     auto image = [this](const char* name, QSize designSize, const QPixmap& picture) {
         auto* label = new QLabel(this);
         label->setObjectName(QLatin1String(name));
@@ -174,10 +182,10 @@ TfrmMsg::TfrmMsg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
         label->hide();
         return label;
     };
-    imgInfo = image("imgInfo", {53, 53}, InfoPicture(ScaleFromDesign(QSize(53, 53))));
-    imgAsc = image("imgAsc", {52, 52}, QuestionPicture(ScaleFromDesign(QSize(52, 52))));
-    imgStop = image("imgStop", {53, 52}, StopPicture(ScaleFromDesign(QSize(53, 52))));
-    imgWarning = image("imgWarning", {53, 52}, WarningPicture(ScaleFromDesign(QSize(53, 52))));
+    imgInfo = image("imgInfo", {53, 53}, InfoPicture(ScaleFromDesign(QSize(53, 53)), pixelRatio));
+    imgAsc = image("imgAsc", {52, 52}, QuestionPicture(ScaleFromDesign(QSize(52, 52)), pixelRatio));
+    imgStop = image("imgStop", {53, 52}, StopPicture(ScaleFromDesign(QSize(53, 52)), pixelRatio));
+    imgWarning = image("imgWarning", {53, 52}, WarningPicture(ScaleFromDesign(QSize(53, 52)), pixelRatio));
 
     imgIcon = new QLabel(this);
     imgIcon->setObjectName(QStringLiteral("imgIcon"));
@@ -191,7 +199,7 @@ TfrmMsg::TfrmMsg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     imgHelp = new MsgImage(this);
     imgHelp->setObjectName(QStringLiteral("imgHelp"));
     imgHelp->setFixedSize(ScaleFromDesign(QSize(16, 16)));
-    imgHelp->setPixmap(HelpPicture(imgHelp->size()));
+    imgHelp->setPixmap(HelpPicture(imgHelp->size(), pixelRatio));
     imgHelp->setCursor(Qt::PointingHandCursor);
     imgHelp->setToolTip(QStringLiteral("تعليمات"));
     imgHelp->hide();
@@ -201,9 +209,9 @@ TfrmMsg::TfrmMsg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     btClose->setObjectName(QStringLiteral("btClose"));
     btClose->setFixedSize(closeVisible);
     img_Close = image("img_Close", {43, 33},
-                      ClosePicture(ScaleFromDesign(QSize(43, 33)), closeVisible, false));
+                      ClosePicture(ScaleFromDesign(QSize(43, 33)), closeVisible, false, pixelRatio));
     img_Close_L = image("img_Close_L", {43, 32},
-                        ClosePicture(ScaleFromDesign(QSize(43, 32)), closeVisible, true));
+                        ClosePicture(ScaleFromDesign(QSize(43, 32)), closeVisible, true, pixelRatio));
     btClose->setPixmap(img_Close->pixmap());
 
     for (const ButtonInfo& info : Buttons) {
@@ -303,7 +311,7 @@ void TfrmMsg::FormShow()
 
     FMessageFont = QFont(QStringLiteral("Arial"));
     FMessageFont.setBold(true);
-    FMessageFont.setPointSize((Flags & MB_RTLREADING) ? 12 : 10);
+    FMessageFont.setPointSizeF(ScaleFontFromDesign((Flags & MB_RTLREADING) ? 12 : 10));
 
     ResultId = 0;
     if (BackColor.isValid())
@@ -361,13 +369,13 @@ void TfrmMsg::FormShow()
         lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
         for (const QString& line : lines.split(u'\n')) {
             const int lineWidth = TextWidth(FMessageFont, line);
-            if (lineWidth > width() - 120)
-                resize(lineWidth + 120, height());
+            if (lineWidth > width() - Px(120))
+                resize(lineWidth + Px(120), height());
         }
     }
 
     const int y = DrawMessage(nullptr);
-    resize(width(), y + 40);
+    resize(width(), y + Px(40));
     LayoutButtons(y);
 
     PlaceCorners();
@@ -396,25 +404,26 @@ int TfrmMsg::DrawMessage(QPainter* painter)
     // The text keeps clear of the picture, on the left, or on the right in
     // a mirrored (Arabic) box.
     const auto margins = [this](int pictureSide) {
-        return Mirrored() ? std::pair{20, width() - pictureSide} : std::pair{pictureSide, width() - 20};
+        const int edge = Px(20);
+        return Mirrored() ? std::pair{edge, width() - pictureSide} : std::pair{pictureSide, width() - edge};
     };
-    int y = 20;
+    int y = Px(20);
     if (!FHeading.isEmpty()) {
-        const auto [left, right] = margins(55);
-        const int h = part(FHeading, RectLTRB(left, y + 18, right, height()), HeadingColor);
-        y += h + 15;
+        const auto [left, right] = margins(Px(55));
+        const int h = part(FHeading, RectLTRB(left, y + Px(18), right, height()), HeadingColor);
+        y += h + Px(15);
     }
     if (!FDetail.isEmpty()) {
-        const auto [left, right] = margins(70);
-        const int h = part(FDetail, RectLTRB(left, y + 10, right, height()), DetailColor);
+        const auto [left, right] = margins(Px(70));
+        const int h = part(FDetail, RectLTRB(left, y + Px(10), right, height()), DetailColor);
         y += h;
     }
-    y += 20;
+    y += Px(20);
     const bool iconShown = !imgIcon->isHidden();
-    if (iconShown && y < 90)
-        y = 90;
-    if (!iconShown && y < 70)
-        y = 70;
+    if (iconShown && y < Px(90))
+        y = Px(90);
+    if (!iconShown && y < Px(70))
+        y = Px(70);
     return y;
 }
 
@@ -422,13 +431,14 @@ int TfrmMsg::DrawMessage(QPainter* painter)
 void TfrmMsg::LayoutButtons(int y)
 {
     const int w = btCancel->width();
+    const int gap = Px(5);
     for (const ButtonInfo& info : Buttons) {
         MsgButton* b = this->*info.button;
-        b->move(b->x(), y + 5);
+        b->move(b->x(), y + gap);
         b->setDefault(false);
     }
     if (Flags & MB_HELP) {
-        imgHelp->move(5, y + 5);   // bottom left in either language, as designed
+        imgHelp->move(gap, y + gap);   // bottom left in either language, as designed
         imgHelp->show();
     }
 
@@ -438,14 +448,14 @@ void TfrmMsg::LayoutButtons(int y)
         b->show();
     ButtonCount = n;
 
-    const int needed = n * w + (n - 1) * 5 + 20 * n;
+    const int needed = n * w + (n - 1) * gap + Px(20) * n;
     if (needed > width())
         resize(needed, height());
 
-    int x = (width() - (n * w + (n - 1) * 5)) / 2;
+    int x = (width() - (n * w + (n - 1) * gap)) / 2;
     for (QPushButton* b : row) {
         b->move(x, b->y());
-        x += w + 5;
+        x += w + gap;
     }
 
     // The default-button frame follows the keyboard selection (FocusKeyIndex),
@@ -492,17 +502,17 @@ void TfrmMsg::DrawTitleBar(QPainter& painter)
     painter.fillRect(rect(), FColor);
     painter.setPen(TitleOutlineColor);
     painter.setBrush(TitleBandColor);
-    painter.drawRect(0, 0, width() - 1, 28 - 1);
+    painter.drawRect(0, 0, width() - 1, Px(28) - 1);
     if (CaptionText.isEmpty())
         return;
     QFont font = Tahoma();
-    font.setPointSize(11);
+    font.setPointSizeF(ScaleFontFromDesign(11));
     painter.setFont(font);
     painter.setPen(Qt::white);
     // The title ends before the close button, so that its picture (normal or
     // highlighted) never covers the first letters of a right-aligned title.
-    QRect band = Mirrored() ? RectLTRB(btClose->x() + btClose->width() + 4, 3, width() - 10, 20)
-                            : RectLTRB(10, 3, btClose->x() - 4, 20);
+    QRect band = Mirrored() ? RectLTRB(btClose->x() + btClose->width() + Px(4), Px(3), width() - Px(10), Px(20))
+                            : RectLTRB(Px(10), Px(3), btClose->x() - Px(4), Px(20));
     DrawTextEx(painter, CaptionText, band, TextFormat());
 }
 
@@ -521,8 +531,8 @@ bool TfrmMsg::Mirrored() const
 // start of the text: right and left, or the other way round when mirrored.
 void TfrmMsg::PlaceCorners()
 {
-    btClose->move(Mirrored() ? 5 : width() - btClose->width() - 5, 1);
-    imgIcon->move(Mirrored() ? width() - 8 - imgIcon->width() : 8, 35);
+    btClose->move(Mirrored() ? Px(5) : width() - btClose->width() - Px(5), Px(1));
+    imgIcon->move(Mirrored() ? width() - Px(8) - imgIcon->width() : Px(8), Px(35));
 }
 
 void TfrmMsg::btClick(QObject* sender)

@@ -1,5 +1,6 @@
 #include "DesignScale.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -30,14 +31,51 @@ int ScreenPixelsPerInch()
     return dpi > 0 ? dpi : 96;
 }
 
-int ScaleFromDesign(int designPixels)
+double DesktopFontRatio()
 {
-    return MulDiv(designPixels, ScreenPixelsPerInch(), DesignPixelsPerInch);
+    const QFont font = QGuiApplication::font();
+    double points = font.pointSizeF();
+    // A font given in pixels: its size in points at the screen's resolution.
+    if (points <= 0 && font.pixelSize() > 0)
+        points = font.pixelSize() * 72.0 / ScreenPixelsPerInch();
+    return std::max(1.0, points / DesignFontPoints);
 }
 
-QSize ScaleFromDesign(QSize designSize)
+int ScaleFromDesign(int designPixels, int designPixelsPerInch)
 {
-    return {ScaleFromDesign(designSize.width()), ScaleFromDesign(designSize.height())};
+    if (designPixelsPerInch <= 0)
+        return 0;
+    const double ratio = DesktopFontRatio();
+    // The usual case stays in whole numbers, exact however large the value.
+    if (ratio == 1.0)
+        return MulDiv(designPixels, ScreenPixelsPerInch(), designPixelsPerInch);
+    return static_cast<int>(
+        std::lround(double(designPixels) * ScreenPixelsPerInch() * ratio / designPixelsPerInch));
+}
+
+QSize ScaleFromDesign(QSize designSize, int designPixelsPerInch)
+{
+    return {ScaleFromDesign(designSize.width(), designPixelsPerInch),
+            ScaleFromDesign(designSize.height(), designPixelsPerInch)};
+}
+
+QRect ScaleFromDesign(const QRect& designRect, int designPixelsPerInch)
+{
+    return {QPoint(ScaleFromDesign(designRect.x(), designPixelsPerInch),
+                   ScaleFromDesign(designRect.y(), designPixelsPerInch)),
+            ScaleFromDesign(designRect.size(), designPixelsPerInch)};
+}
+
+double ScaleFontFromDesign(double designPoints)
+{
+    return designPoints * DesktopFontRatio();
+}
+
+double ScreenPixelRatio()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double ratio = screen ? screen->devicePixelRatio() : 1.0;
+    return ratio > 0 ? ratio : 1.0;
 }
 
 } // namespace zelmora

@@ -4,6 +4,7 @@
 #include "WindowFrame.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHideEvent>
@@ -13,9 +14,46 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace zelmora {
+
+namespace {
+
+// The width a caption takes as Qt draws it, its "&"-marked letter underlined
+// ("&&" stands for "&"). The underlined letter is laid out apart from its
+// neighbours: in Arabic it no longer joins them, and the caption is drawn
+// wider than Qt measures it for the button's size (a few pixels at 9 points,
+// letters cut off at 22).
+int DrawnCaptionWidth(const QFont& font, const QString& caption)
+{
+    QString text;
+    qsizetype marked = -1;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == u'&' && i + 1 < caption.size()) {
+            ++i;
+            if (caption.at(i) != u'&' && marked < 0)
+                marked = text.size();
+        }
+        text.append(caption.at(i));
+    }
+    QTextLayout layout(text, font);
+    if (marked >= 0) {
+        QTextCharFormat underlined;
+        underlined.setFontUnderline(true);
+        layout.setFormats({QTextLayout::FormatRange{int(marked), 1, underlined}});
+    }
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return static_cast<int>(std::ceil(line.naturalTextWidth()));
+}
+
+} // namespace
 
 FindDialog::FindDialog(QWidget* owner)
     : QDialog(owner),
@@ -90,6 +128,26 @@ bool FindDialog::down() const
 void FindDialog::setDown(bool on)
 {
     (on ? down_ : up_)->setChecked(true);
+}
+
+bool FindDialog::event(QEvent* event)
+{
+    // A caption changed (another language) or the font: the layout is asked
+    // for again, with each button as wide as its caption is drawn.
+    if (event->type() == QEvent::LayoutRequest)
+        fitButtonsToCaptions();
+    return QDialog::event(event);
+}
+
+void FindDialog::fitButtonsToCaptions()
+{
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        const QFont& font = button->font();
+        const int measured = QFontMetrics(font).size(Qt::TextShowMnemonic, button->text()).width();
+        const int extra = std::max(0, DrawnCaptionWidth(font, button->text()) - measured);
+        // Unchanged when nothing is missing: no new layout request.
+        button->setMinimumWidth(extra > 0 ? button->sizeHint().width() + extra : 0);
+    }
 }
 
 void FindDialog::hideEvent(QHideEvent* event)

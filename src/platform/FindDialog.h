@@ -38,9 +38,12 @@ signals:
     void find();
 
 protected:
+    bool event(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void fitButtonsToCaptions();
+
     std::optional<QPoint> closedAt_;   // the outer frame's corner when last closed
     QMargins frame_;                   // the frame's widths as last known
     QLineEdit* findWhat_;

@@ -5,10 +5,14 @@
 
 #include "OzzControls.h"
 
+#include "DesignScale.h"
+#include "DesktopFont.h"
+#include "DrawText.h"
 #include "Screen.h"
 #include "uLocal_Zelmora.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -92,7 +96,7 @@ TEST(AboutBox, PlacesItselfOverTheMainWindowAndKeepsOnTheScreen)
         {QRect(-30, -20, 400, 300), QPoint(-30 + (400 - 322) / 2, -20 + (300 - 228) / 2)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.mainForm.x() << "," << c.mainForm.y());
+        SCOPED_TRACE(::testing::Message() << c.mainForm.x() << "," << c.mainForm.y());
         QWidget mainForm;
         mainForm.setGeometry(c.mainForm);
         TfrmAbout box(&mainForm);
@@ -155,6 +159,49 @@ TEST(AboutBox, TheButtonEndsTheModalShowing)
     EXPECT_TRUE(shownModal);
     EXPECT_NE(result, -1);
     EXPECT_FALSE(box.isVisible());
+}
+
+// The logo is drawn at the screen's device pixel ratio from the shipped
+// 128-pixel icon (the suite runs again on screens scaled by 1.5 and 2).
+TEST(AboutBox, PictureAtTheScreensPixelRatio)
+{
+    const qreal ratio = ScreenPixelRatio();
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        EXPECT_DOUBLE_EQ(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    TfrmAbout box;
+    const QPixmap picture = box.Image1->pixmap();
+    EXPECT_DOUBLE_EQ(picture.devicePixelRatio(), ratio);
+    EXPECT_EQ(picture.deviceIndependentSize().toSize(), QSize(48, 48));
+    EXPECT_EQ(picture.size(), QSize(48, 48) * ratio);
+    EXPECT_FALSE(QPixmap(QStringLiteral(":/zelmora/icons/zelmora-128.png")).isNull());
+}
+
+// With a 22-point desktop font (2.75 times the design's 8) the box, its
+// parts, its fonts and its picture grow by that ratio, and its texts still fit.
+TEST(AboutBox, GrowsWithALargeDesktopFont)
+{
+    const testing::ScopedDesktopFont desktop(22);
+    TfrmAbout box;
+    const double ratio = 2.75 * ScreenPixelsPerInch() / 96.0;
+    EXPECT_NEAR(box.width(), 322 * ratio, 1);
+    EXPECT_NEAR(box.height(), 228 * ratio, 1);
+    EXPECT_NEAR(box.lblVersion->font().pixelSize(), 11 * ratio, 1);
+    EXPECT_NEAR(box.XLabel1->font().pixelSize(), 13 * ratio, 1);
+    EXPECT_NEAR(box.Image1->width(), 48 * ratio, 1);
+    EXPECT_EQ(box.Image1->pixmap().deviceIndependentSize().toSize(), box.Image1->size());
+
+    QRect description = box.OzzLabel1->rect();
+    MeasureText(box.OzzLabel1->font(), box.OzzLabel1->text(), description, DT_WORDBREAK);
+    EXPECT_LE(description.height(), box.OzzLabel1->height());
+    for (const QWidget* line : {static_cast<QWidget*>(box.XLabel1), static_cast<QWidget*>(box.lblVersion),
+                                static_cast<QWidget*>(box.XLabel4)}) {
+        const auto* label = static_cast<const TOzzLabel*>(line);
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width())
+            << label->objectName().toStdString();
+        EXPECT_LE(QFontMetrics(label->font()).height(), label->height()) << label->objectName().toStdString();
+    }
+    EXPECT_LE(QFontMetrics(box.Button1->font()).horizontalAdvance(box.Button1->text()), box.Button1->width());
+    EXPECT_TRUE(box.Panel1->geometry().contains(box.Button1->geometry()));
 }
 
 TEST(AboutBox, TheGlobalPointerGoesWithTheBox)

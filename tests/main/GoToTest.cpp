@@ -2,12 +2,15 @@
 
 #include "DocumentWindow.h"
 
+#include "DesignScale.h"
+#include "DesktopFont.h"
 #include "Screen.h"
 #include "Tag.h"
 #include "fGoto.h"
 #include "uLocal_Zelmora.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +24,32 @@ namespace zelmora {
 namespace {
 
 using namespace zelmora::testing;
+
+// With a 22-point desktop font (2.75 times the design's 8) the dialog and its
+// font grow by that ratio; every control still holds its text, and the line
+// box stays beside the label inside the dialog.
+TEST(GoToDialog, GrowsWithALargeDesktopFont)
+{
+    const ScopedDesktopFont desktop(22);
+    QWidget owner;
+    TfrmGoTo dialog(&owner);
+    const double ratio = 2.75 * ScreenPixelsPerInch() / 96.0;
+    EXPECT_DOUBLE_EQ(dialog.font().pointSizeF(), 22);
+    EXPECT_NEAR(dialog.width(), 268 * ratio, 1);
+    EXPECT_NEAR(dialog.height(), 91 * ratio, 1);
+    dialog.show();
+    const QFontMetrics metrics(dialog.font());
+    EXPECT_GE(dialog.Label1->width(), metrics.horizontalAdvance(dialog.Label1->text()));
+    for (const QWidget* control : {static_cast<QWidget*>(dialog.txtLineNo), static_cast<QWidget*>(dialog.btOk),
+                                   static_cast<QWidget*>(dialog.btCancel)})
+        EXPECT_GE(control->height(), metrics.height()) << control->objectName().toStdString();
+    for (const QPushButton* button : {dialog.btOk, dialog.btCancel})
+        EXPECT_GE(button->width(), metrics.horizontalAdvance(button->text()));
+    EXPECT_GT(dialog.txtLineNo->x(), dialog.Label1->geometry().right());
+    EXPECT_LE(dialog.txtLineNo->geometry().right(), dialog.width());
+    EXPECT_GT(dialog.btOk->y(), dialog.txtLineNo->geometry().bottom());
+    dialog.hide();
+}
 
 class GoToTest : public DocumentWindowTest {
 protected:

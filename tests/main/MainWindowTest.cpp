@@ -2,6 +2,8 @@
 
 #include "ApplicationTitle.h"
 #include "CommonDialogs.h"
+#include "DesignScale.h"
+#include "DesktopFont.h"
 #include "FindDialog.h"
 #include "StatusBarPanel.h"
 #include "Tag.h"
@@ -16,6 +18,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QGlyphRun>
 #include <QLabel>
 #include <QMenu>
@@ -96,6 +99,38 @@ TEST(MainWindowStartUp, ComponentsAndStateAsDesigned)
     EXPECT_EQ(w.pos(), QPoint(298, 112));
     EXPECT_EQ(w.width(), 731);
     EXPECT_EQ(w.height() - w.MainMenu1->sizeHint().height(), 544);
+}
+
+// Where the desktop's font is larger than the design's 8 points the window's
+// fonts and sizes grow by that ratio, and not where it is smaller; the menu
+// bar takes the desktop's menu font, never the window's.
+TEST(MainWindowStartUp, FollowsTheDesktopsFontSize)
+{
+    const struct {
+        qreal desktopPoints;
+        double fontRatio;
+    } cases[] = {{6, 1.0}, {22, 2.75}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.desktopPoints);
+        const testing::ScopedDesktopFont desktop(c.desktopPoints);
+        QFont menuFont = QApplication::font();
+        menuFont.setPointSizeF(14);
+        testing::ScopedDesktopFont::SetMenuBarFont(menuFont);
+        TfrmMain w;
+        const double ratio = c.fontRatio * ScreenPixelsPerInch() / 96.0;
+        EXPECT_DOUBLE_EQ(w.font().pointSizeF(), 8 * c.fontRatio);
+        EXPECT_DOUBLE_EQ(w.txt->font().pointSizeF(), 11 * c.fontRatio);
+        EXPECT_DOUBLE_EQ(w.MainMenu1->font().pointSizeF(), 14);
+        EXPECT_NEAR(w.width(), 731 * ratio, 1);
+        EXPECT_NEAR(w.height() - w.MainMenu1->sizeHint().height(), 544 * ratio, 1);
+        EXPECT_NEAR(w.cmpCodePage->width(), 120 * ratio, 1);
+        // The strip holds its label and list in their grown font.
+        const QFontMetrics metrics(w.font());
+        EXPECT_GE(w.Panel1->height(), metrics.height());
+        EXPECT_GE(w.Label1->width(), metrics.horizontalAdvance(w.Label1->text()));
+        EXPECT_LT(w.Label1->geometry().right(), w.cmpCodePage->x());
+        EXPECT_GE(w.cmpCodePage->width(), metrics.horizontalAdvance(QStringLiteral("ISO-8859-6")));
+    }
 }
 
 TEST(MainWindowStartUp, MenuAsDesigned)

@@ -5,6 +5,7 @@
 #include "uMsgBox.h"
 
 #include "DesignScale.h"
+#include "DesktopFont.h"
 #include "DrawText.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ struct Shot {
     QFont messageFont;            // regular face, as the message is drawn
     QRect close;                  // the title band's close button
     QRect icon;                   // the picture beside the text
+    int widestCaption = 0;        // of the shown buttons, in their font
 };
 
 Shot ShowAndLook(const QString& text, std::uint32_t flags, const QString& caption = QStringLiteral("Caption"))
@@ -35,8 +37,10 @@ Shot ShowAndLook(const QString& text, std::uint32_t flags, const QString& captio
     RunWith(
         [&](TfrmMsg& form) {
             shot.size = form.size();
-            for (QPushButton* b : VisibleButtons(form))
+            for (QPushButton* b : VisibleButtons(form)) {
                 shot.buttons.push_back(b->geometry());
+                shot.widestCaption = std::max(shot.widestCaption, TextWidth(b->font(), b->text()));
+            }
             shot.messageFont = form.MessageFont();
             shot.close = form.btClose->geometry();
             shot.icon = form.imgIcon->geometry();
@@ -79,6 +83,56 @@ TEST(MsgLayout, FileNotFoundMessageDrawsHeadingBlackAndFileNameNavyBelowIt)
     EXPECT_EQ(detail->layout.lines.at(0).rect.left(), 70);
     EXPECT_EQ(detail->font.pointSize(), 10);
     EXPECT_FALSE(detail->font.bold());
+}
+
+// With a 22-point desktop font (2.75 times the design's 8) the fonts grow by
+// that ratio and every part with them: the title keeps to its band and clear
+// of the close button, the text clear of the picture, the buttons below both,
+// holding their captions, inside the window.
+TEST(MsgLayout, LargeDesktopFontGrowsEveryPartTogether)
+{
+    const testing::ScopedDesktopFont desktop(22);
+    const Shot shot = ShowAndLook(QStringLiteral("Cannot find the file:| \"/tmp/notes.txt\""),
+                                  MB_ICONINFORMATION | MB_OKCANCEL, QStringLiteral("Zelmora"));
+    const auto title = Find(shot, QStringLiteral("Zelmora"));
+    const auto heading = Find(shot, QStringLiteral("Cannot find the file:"));
+    const auto detail = Find(shot, QStringLiteral(" \"/tmp/notes.txt\""));
+    ASSERT_TRUE(title && heading && detail);
+    EXPECT_DOUBLE_EQ(title->font.pointSizeF(), 11 * 2.75);
+    EXPECT_DOUBLE_EQ(heading->font.pointSizeF(), 10 * 2.75);
+
+    const QRect titleLine = title->layout.lines.at(0).rect;
+    EXPECT_LT(titleLine.right(), shot.close.left());
+    EXPECT_LE(titleLine.bottom(), shot.icon.top());
+    EXPECT_LE(shot.close.bottom(), shot.icon.top());
+    EXPECT_GT(heading->layout.lines.at(0).rect.left(), shot.icon.right());
+    EXPECT_GT(detail->layout.lines.at(0).rect.left(), shot.icon.right());
+    EXPECT_GT(detail->layout.lines.at(0).rect.top(), heading->layout.lines.back().rect.bottom());
+    ASSERT_EQ(shot.buttons.size(), 2u);
+    for (const QRect& button : shot.buttons) {
+        EXPECT_GT(button.top(), detail->layout.lines.back().rect.bottom());
+        EXPECT_GT(button.top(), shot.icon.bottom());
+        EXPECT_GE(button.width(), shot.widestCaption);
+        EXPECT_TRUE(QRect(QPoint(0, 0), shot.size).contains(button));
+    }
+    EXPECT_GT(shot.buttons[1].left(), shot.buttons[0].right());
+}
+
+// Every picture is drawn at the screen's device pixel ratio in its place's
+// size (the suite runs again on screens scaled by 1.5 and 2).
+TEST(MsgPictures, DrawnAtTheScreensPixelRatio)
+{
+    const qreal ratio = ScreenPixelRatio();
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        EXPECT_DOUBLE_EQ(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    TfrmMsg form;
+    for (const QLabel* picture : {form.imgInfo, form.imgAsc, form.imgStop, form.imgWarning, form.img_Close,
+                                  form.img_Close_L, static_cast<QLabel*>(form.imgHelp)}) {
+        SCOPED_TRACE(picture->objectName().toStdString());
+        const QPixmap pixmap = picture->pixmap();
+        EXPECT_DOUBLE_EQ(pixmap.devicePixelRatio(), ratio);
+        EXPECT_EQ(pixmap.size(), picture->size() * ratio);
+    }
 }
 
 TEST(MsgLayout, OnlyTheFirstBarDivides)

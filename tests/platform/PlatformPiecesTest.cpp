@@ -28,6 +28,43 @@ TEST(DesignScale, MulDivRoundsToNearest)
     EXPECT_EQ(MulDiv(2000000000, 96, 120), 1600000000); // no overflow on the way
 }
 
+// Design lengths and fonts follow the desktop's font where it is larger than
+// the design's 8 points, and only then; a font given in pixels counts at the
+// screen's resolution.
+TEST(DesignScale, GrowsWithALargerDesktopFontOnly)
+{
+    const int ppi = ScreenPixelsPerInch();
+    const struct {
+        qreal points;
+        int pixelSize; // instead of points when set
+        double ratio;
+    } cases[] = {
+        {6, 0, 1.0},
+        {8, 0, 1.0},
+        {22, 0, 2.75},
+        {12, 0, 1.5},
+        {0, 32, 32 * 72.0 / ppi / 8}, // 24 points at 96 pixels per inch
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.points << " pt, " << c.pixelSize << " px");
+        const QFont saved = QApplication::font();
+        QFont font = saved;
+        if (c.pixelSize)
+            font.setPixelSize(c.pixelSize);
+        else
+            font.setPointSizeF(c.points);
+        QApplication::setFont(font);
+        EXPECT_NEAR(DesktopFontRatio(), c.ratio, 0.02);
+        EXPECT_NEAR(ScaleFontFromDesign(8), 8 * c.ratio, 0.2);
+        EXPECT_NEAR(ScaleFromDesign(400, PlainPixelsPerInch), 400.0 * ppi / 96 * c.ratio, 8);
+        EXPECT_NEAR(ScaleFromDesign(400), 400.0 * ppi / 120 * c.ratio, 8);
+        const QRect rect = ScaleFromDesign(QRect(40, 80, 120, 200), PlainPixelsPerInch);
+        EXPECT_EQ(rect.topLeft(), QPoint(ScaleFromDesign(40, PlainPixelsPerInch), ScaleFromDesign(80, PlainPixelsPerInch)));
+        EXPECT_EQ(rect.size(), ScaleFromDesign(QSize(120, 200), PlainPixelsPerInch));
+        QApplication::setFont(saved);
+    }
+}
+
 TEST(Beep, HandlerReplacesTheBeepWhileItLivesAndNests)
 {
     int outer = 0, inner = 0;

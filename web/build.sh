@@ -19,13 +19,13 @@ sources=(
   src/codepage/ByteConverter.cpp
   src/codepage/AnsiCodePage.cpp
   src/codepage/StandardPages.cpp
+  src/codepage/Transcoder.cpp
   src/detect/DetectCodePage.cpp
-  src/cli/Transcoder.cpp
   web/core/Crc32.cpp
   web/core/ZelmoraWeb.cpp
 )
 flags=(-std=c++20 -O3 -fno-exceptions -DNDEBUG
-       -I"$root/src/codepage" -I"$root/src/detect" -I"$root/src/cli" -I"$root/web/core")
+       -I"$root/src/codepage" -I"$root/src/detect" -I"$root/web/core")
 
 # Compiles each source only when it, or a header it includes, changed, or
 # the flags did.

@@ -15,9 +15,9 @@
 #include <vector>
 
 using zelmora::SourcePage;
-using zelmora::cli::BlockSize;
-using zelmora::cli::OutputEncoding;
-using zelmora::cli::Transcoder;
+using zelmora::BlockSize;
+using zelmora::TargetEncoding;
+using zelmora::Transcoder;
 
 namespace {
 
@@ -74,7 +74,7 @@ int zl_convert_begin(int page, int utf8, int crc)
 {
     if (!ValidPage(page))
         return 0;
-    g_transcoder.emplace(static_cast<SourcePage>(page), utf8 ? OutputEncoding::Utf8 : OutputEncoding::Cp1256);
+    g_transcoder.emplace(static_cast<SourcePage>(page), utf8 ? TargetEncoding::Utf8 : TargetEncoding::Cp1256);
     g_unrepresentable = 0;
     g_crcOn = crc != 0;
     g_crc = 0;

@@ -7,6 +7,7 @@
 #include "DetectCodePage.h"
 #include "StandardPages.h"
 #include "Transcoder.h"
+#include "WebDetection.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,9 +20,19 @@ using zelmora::BlockSize;
 using zelmora::TargetEncoding;
 using zelmora::Transcoder;
 
+namespace zelmora::web {
+
+Detection& LastDetection()
+{
+    static Detection detection;
+    return detection;
+}
+
+} // namespace zelmora::web
+
 namespace {
 
-zelmora::Detection g_detection;
+zelmora::Detection& g_detection = zelmora::web::LastDetection();
 std::optional<Transcoder> g_transcoder;
 std::vector<std::uint8_t> g_output;
 std::uint64_t g_unrepresentable = 0;
@@ -120,9 +131,5 @@ double zl_unrepresentable() { return static_cast<double>(g_unrepresentable); }
 
 // The ZIP checksum of everything the file's conversion gave so far.
 std::uint32_t zl_output_crc32() { return g_crc; }
-
-// dBASE tables: once the core reads them, a table walk joins here (open a
-// table from its bytes, convert its character fields record by record) and
-// the Worker sends .dbf files through it instead of zl_convert.
 
 } // extern "C"

@@ -53,6 +53,14 @@ std::optional<std::string> MemoFile()
 
 extern "C" {
 
+// 1 when Head, the first Count bytes of a file of Size bytes (its first
+// MiB, which holds any table's header), may be a dBASE table's: a quick look
+// before the file itself is probed.
+int zl_table_head(const std::uint8_t* head, std::size_t count, double size)
+{
+    return ReadTableLayout({head, count}, static_cast<std::uint64_t>(size)) ? 1 : 0;
+}
+
 // 1 when the file at Path is a dBASE table; its layout and the memo file
 // beside it (zl_table_memo) are kept for the calls below.
 int zl_table_probe(const char* path)

@@ -137,14 +137,17 @@ function convertTable(job) {
 // A table is named by its text; any other file by its first MiB.
 function detect(job) {
   const { file } = job;
-  const table = file.size > 0 ? detectTable(job) : null;
-  if (table) {
-    postMessage({ type: 'detected', id: job.id, table: true, hasNul: false, ...table });
-    return;
-  }
   const count = Math.min(file.size, core._zl_detect_sample_size());
   const bytes = readSlice(file, 0, count);
   heap().set(bytes, input);   // the sample (1 MiB) fits in the input buffer
+  if (count > 0 && core._zl_table_head(input, count, file.size)) {
+    const table = detectTable(job);
+    if (table) {
+      postMessage({ type: 'detected', id: job.id, table: true, hasNul: false, ...table });
+      return;
+    }
+    heap().set(bytes, input);
+  }
   const best = core._zl_detect(input, count);
   const confidence = core._zl_detect_confidence();
   postMessage({ type: 'detected', id: job.id, page: best, confidence, hasNul: bytes.indexOf(0) !== -1 });
@@ -178,19 +181,28 @@ async function convert(job) {
   let read = 0;
   let lastReport = 0;
   let stopped = null;   // why the conversion stopped, when it did on its own
-  const converted = (n) => {
-    size += n;
-    return heap().slice(core._zl_output(), core._zl_output() + n);
-  };
   const through = new TransformStream({
     transform(piece, controller) {
       if (cancelled.has(job.id)) throw (stopped = Object.assign(new Error('cancelled'), { name: 'AbortError' }));
+      // The converted bytes take the place of the piece's own (already in
+      // the core): the piece is passed on, and only output longer than its
+      // input (UTF-8) needs a new buffer for the rest. Fresh buffers cost
+      // the browser more than the conversion itself.
+      let from = 0;   // the start of the piece's converted bytes not yet passed on
       for (let used = 0; used < piece.length; used += SLICE) {
         const part = piece.subarray(used, Math.min(piece.length, used + SLICE));
         heap().set(part, input);
         const n = core._zl_convert(input, part.length);
-        if (n) controller.enqueue(converted(n));
+        const at = core._zl_output();
+        const k = Math.min(n, part.length);
+        part.set(heap().subarray(at, at + k));
+        size += n;
+        if (n === part.length) continue;   // the next part's output follows on in the piece
+        if (used + k > from) controller.enqueue(piece.subarray(from, used + k));
+        if (n > k) controller.enqueue(heap().slice(at + k, at + n));
+        from = used + part.length;
       }
+      if (from < piece.length) controller.enqueue(from ? piece.subarray(from) : piece);
       read += piece.length;
       const now = performance.now();
       if (now - lastReport > 100) {
@@ -200,7 +212,8 @@ async function convert(job) {
     },
     flush(controller) {
       const n = core._zl_convert_end();
-      if (n) controller.enqueue(converted(n));
+      size += n;
+      if (n) controller.enqueue(heap().slice(core._zl_output(), core._zl_output() + n));
     },
   });
   let blob;

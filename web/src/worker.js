@@ -52,9 +52,17 @@ function heap() { return core.HEAPU8; }   // taken afresh: memory growth replace
 // mounted for the job, so that the core reads them as the command line reads
 // files on disk: a piece at a time, straight from the browser's file.
 function mounted(job, work) {
-  core.FS.mount(core.WORKERFS, { files: [job.file, ...(job.companions || [])] }, TABLES);
+  const files = [job.file, ...(job.companions || [])];
+  core.FS.mount(core.WORKERFS, { files }, TABLES);
   try {
     return work(`${TABLES}/${job.file.name}`);
+  } catch (error) {
+    // The browser could not read one of the files: say which.
+    if (error && (error.name === 'NotReadableError' || error.name === 'NotFoundError') && !error.file) {
+      const unreadable = files.find((f) => { try { readSlice(f, 0, 1); return false; } catch { return true; } });
+      error.file = (unreadable || job.file).name;
+    }
+    throw error;
   } finally {
     core.FS.unmount(TABLES);
   }

@@ -295,6 +295,27 @@ await check('a table picked without its memo file: the table alone, said so; fro
   await tab.context.close();
 });
 
+await check('a memo file the browser can no longer read: a clear message naming it, nothing downloaded; the next table converts', async () => {
+  const folder = join(work, 'changing-table');
+  rmSync(folder, { recursive: true, force: true });
+  mkdirSync(folder);
+  for (const f of ['letters.dbf', 'letters.dbt']) writeFileSync(join(folder, f), readFileSync(join(tables, f)));
+  const tab = await freshPage();
+  await pickFiles(tab.page, ['letters.dbf', 'letters.dbt'].map((f) => join(folder, f)));
+  writeFileSync(join(folder, 'letters.dbt'), 'changed after it was picked');   // the browser refuses a changed file
+  await tab.page.click('tr[data-id="1"] button.download');
+  await waitIdle(tab.page);
+  const message = await tab.page.$eval('#message', (e) => (e.hidden ? '' : e.textContent));
+  assert(/Cannot read .*letters\.dbt.*Nothing was downloaded/.test(message), `message: ${message}`);
+  await new Promise((ok) => setTimeout(ok, 300));
+  assert(tab.downloadCount() === 0, `downloaded: ${tab.listDownloads()}`);
+  // The core goes on with the next table as before.
+  await pickFiles(tab.page, [join(tables, 'plain.dbf')]);
+  sameBytes(await downloadRow(tab, 'plain.dbf'), execFileSync(cli, ['-f', 'SAKHR', join(tables, 'plain.dbf')]), 'plain.dbf after it');
+  mainRequests.push(...tab.requests);
+  await tab.context.close();
+});
+
 // ---- bad input -------------------------------------------------------------------
 await check('an empty file, a binary file, a broken table: a clear message, nothing to download', async () => {
   const tab = await freshPage();

@@ -151,27 +151,28 @@
       added.push(item);
     }
     render();
+    // Memo files last: one that goes with a table (picked now or before)
+    // is listed as its table's, never converted on its own.
     const problems = new Map();
-    for (const item of added) {
+    const detect = async (item) => {
       const problem = await detectItem(item);
       if (problem) problems.set(item, problem);
       renderRow(item);
       if (state.selected === null && convertible(item)) selectFile(item.id);
-    }
+    };
+    for (const item of added.filter((f) => !isMemoName(f.path))) await detect(item);
     // A table picked before its memo file reads its text again with it.
     for (const table of state.files) {
       if (table.kind === 'table' && !added.includes(table) && companionsOf(table).some((f) => added.includes(f))) await detectItem(table);
     }
-    // A memo file goes with its table, never on its own.
     for (const table of state.files) {
       if (table.kind !== 'table' || !table.memo) continue;
-      const memo = companionsOf(table).find((f) => f.file.name === table.memo);
+      const memo = companionsOf(table).find((f) => f.file.name === table.memo && added.includes(f));
       if (!memo) continue;
       memo.kind = 'memo';
       memo.tableOf = table.path;
-      problems.delete(memo);
-      if (state.selected === memo.id) clearPreview();
     }
+    for (const item of added.filter((f) => f.kind === 'pending')) await detect(item);
     render();
     showMessage(...problems.values());
   }

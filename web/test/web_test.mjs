@@ -275,7 +275,7 @@ await check('dBASE tables picked with a memo file: detected and converted as the
   await tab.context.close();
 });
 
-await check('a table picked without its memo file: the table alone, said so; from UTF-8 it is refused', async () => {
+await check('a table picked without its memo file: the table alone, said so; from UTF-8 it is refused; its memo file picked later joins it', async () => {
   const tab = await freshPage();
   await pickFiles(tab.page, [join(tables, 'letters.dbf')]);
   const page = (await detectedIn(tab.page))['letters.dbf'];
@@ -291,6 +291,15 @@ await check('a table picked without its memo file: the table alone, said so; fro
   assert(/converts only from a single-byte code page, not from UTF-8\. Nothing was downloaded/.test(refused), `message: ${refused}`);
   await new Promise((ok) => setTimeout(ok, 300));
   assert(tab.downloadCount() === count, 'something was downloaded');
+  // Its memo file picked afterwards joins it.
+  await pickFiles(tab.page, [join(tables, 'letters.dbt')]);
+  const kinds = await tab.page.evaluate(() => Zelmora.page.state.files.map((f) => f.kind));
+  assert(JSON.stringify(kinds) === '["table","memo"]', `kinds: ${kinds}`);
+  await tab.page.select('tr select', String(await tab.page.evaluate(() => Zelmora.page.state.files[0].detected)));
+  const expected = cliTableCopies(['letters.dbf']);
+  const before = tab.downloadCount();
+  sameBytes(await downloadRow(tab, 'letters.dbf'), readFileSync(join(expected, 'letters.dbf')), 'letters.dbf with its memo');
+  sameBytes(readFileSync(await tab.nextDownload(before + 1)), readFileSync(join(expected, 'letters.dbt')), 'letters.dbt picked later');
   mainRequests.push(...tab.requests);
   await tab.context.close();
 });

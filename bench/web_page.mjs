@@ -135,8 +135,9 @@ await pickFiles(tab.page, [big]);
 const page = await tab.page.evaluate(() => Zelmora.page.state.pages[Zelmora.page.state.files[0].detected]);
 // The browser's own floor on the same file: reading it whole, and copying it
 // into a Blob with no conversion at all, in a Worker.
+let floor;
 {
-  const floor = await tab.page.evaluate(async () => {
+  floor = await tab.page.evaluate(async () => {
     const file = Zelmora.page.state.files[0].file;
     const source = `onmessage = async (e) => {
       const f = e.data; const out = { read: Infinity, copy: Infinity };
@@ -179,7 +180,8 @@ for (const [target, to] of [['cp1256', 'cp1256'], ['utf8', 'utf-8']]) {
   const cliMs = timeCli(page, to);
   const pageMs = best(runs);
   console.log(`${mib} MiB ${page} to ${to}: page ${pageMs} ms (${(mib / pageMs * 1000).toFixed(0)} MiB/s), ` +
-    `command line ${cliMs.toFixed(0)} ms: ${(pageMs / cliMs).toFixed(2)}x (goal <= 2x)`);
+    `command line ${cliMs.toFixed(0)} ms: ${(pageMs / cliMs).toFixed(2)}x (goal <= 2x); ` +
+    `${(pageMs / floor.copy).toFixed(2)}x the browser's own copy into a Blob`);
 }
 await browser.close();
 server.close();

@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     size -= 2;
     if (size == 0)
         return 0;
-    if (size > cli::BlockSize)
-        size = cli::BlockSize;
+    if (size > BlockSize)
+        size = BlockSize;
 
     CodePageTable table{};
     BuildCodePageTable(page, table);
@@ -63,15 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ByteConverter::LimitVectorCodeForTesting(VectorCode::Avx512);
 
-    // Both output encodings of the command-line transcoder.
+    // Both output encodings of the transcoder.
     if (page >= 0 && page < static_cast<CodePageIndex>(CodePageCount)) {
         // Built once per code page: each holds a block of output.
-        static std::array<std::unique_ptr<cli::Transcoder>, 2 * CodePageCount> transcoders;
+        static std::array<std::unique_ptr<Transcoder>, 2 * CodePageCount> transcoders;
         auto& cp1256 = transcoders[static_cast<std::size_t>(page)];
         auto& utf8 = transcoders[CodePageCount + static_cast<std::size_t>(page)];
         if (!cp1256) {
-            cp1256 = std::make_unique<cli::Transcoder>(static_cast<zelmora::SourcePage>(page), cli::OutputEncoding::Cp1256);
-            utf8 = std::make_unique<cli::Transcoder>(static_cast<zelmora::SourcePage>(page), cli::OutputEncoding::Utf8);
+            cp1256 = std::make_unique<Transcoder>(static_cast<zelmora::SourcePage>(page), TargetEncoding::Cp1256);
+            utf8 = std::make_unique<Transcoder>(static_cast<zelmora::SourcePage>(page), TargetEncoding::Utf8);
         }
 
         std::vector<std::uint8_t> block(data, data + size);

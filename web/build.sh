@@ -19,13 +19,22 @@ sources=(
   src/codepage/ByteConverter.cpp
   src/codepage/AnsiCodePage.cpp
   src/codepage/StandardPages.cpp
+  src/codepage/Transcoder.cpp
+  src/codepage/uFileRourtin.cpp
+  src/codepage/OutputSafety.cpp
+  src/codepage/PendingTempFiles.cpp
   src/detect/DetectCodePage.cpp
-  src/cli/Transcoder.cpp
+  src/dbase/TableLayout.cpp
+  src/dbase/TableConverter.cpp
+  src/dbase/TableByteMap.cpp
+  src/dbase/MemoFile.cpp
+  src/dbase/TableText.cpp
   web/core/Crc32.cpp
   web/core/ZelmoraWeb.cpp
+  web/core/WebTable.cpp
 )
 flags=(-std=c++20 -O3 -fno-exceptions -DNDEBUG
-       -I"$root/src/codepage" -I"$root/src/detect" -I"$root/src/cli" -I"$root/web/core")
+       -I"$root/src/codepage" -I"$root/src/detect" -I"$root/src/dbase" -I"$root/web/core")
 
 # Compiles each source only when it, or a header it includes, changed, or
 # the flags did.
@@ -44,11 +53,11 @@ for src in "${sources[@]}"; do
   em++ "${flags[@]}" -MMD -MF "$obj.d" -c "$root/$src" -o "$obj"
 done
 
-exports='["_zl_alloc","_zl_free","_zl_page_count","_zl_page_name","_zl_detect_sample_size","_zl_detect","_zl_detect_confidence","_zl_detect_ranking_count","_zl_detect_ranking_page","_zl_detect_ranking_confidence","_zl_convert_begin","_zl_convert","_zl_convert_end","_zl_output","_zl_unrepresentable","_zl_output_crc32"]'
+exports='["_zl_alloc","_zl_free","_zl_page_count","_zl_page_name","_zl_detect_sample_size","_zl_detect","_zl_detect_confidence","_zl_detect_ranking_count","_zl_detect_ranking_page","_zl_detect_ranking_confidence","_zl_convert_begin","_zl_convert","_zl_convert_end","_zl_output","_zl_unrepresentable","_zl_output_crc32","_zl_table_head","_zl_table_probe","_zl_table_memo","_zl_table_has_memo_fields","_zl_table_detect","_zl_table_text","_zl_table_text_size","_zl_table_convert","_zl_table_kept","_zl_file_crc32"]'
 em++ -O3 "${objects[@]}" -o "$objdir/core.js" \
   -sMODULARIZE=1 -sEXPORT_NAME=ZelmoraCore -sENVIRONMENT=worker \
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sFILESYSTEM=0 \
-  -sEXPORTED_FUNCTIONS="$exports" -sEXPORTED_RUNTIME_METHODS='["UTF8ToString"]'
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sFILESYSTEM=1 -lworkerfs.js \
+  -sEXPORTED_FUNCTIONS="$exports" -sEXPORTED_RUNTIME_METHODS='["UTF8ToString","FS","WORKERFS"]'
 
 # The Worker's whole source, core included, as one string the page starts a
 # Worker from: a page opened from disk may neither start a Worker from a file

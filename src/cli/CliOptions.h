@@ -16,7 +16,8 @@ inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailed = 1;
 inline constexpr int ExitUsage = 2;
 
-enum class OutputEncoding { Cp1256, Utf8 };
+// What the converted copies are written in: the core's encodings.
+using OutputEncoding = TargetEncoding;
 
 enum class OutputMode {
     Stream,      // one output: standard output, or -o FILE; the inputs one after another

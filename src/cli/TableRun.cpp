@@ -3,6 +3,7 @@
 #include "DetectCodePage.h"
 #include "MemoFile.h"
 #include "StandardPages.h"
+#include "TableByteMap.h"
 #include "TableConverter.h"
 #include "TableCopy.h"
 #include "TableText.h"
@@ -22,24 +23,13 @@ constexpr const char* NoWidthKept
     = "a dBASE table keeps its fields' widths, so it is converted only into cp1256 from a single-byte code page; "
       "nothing written (--raw converts it byte for byte as text)";
 
-// The byte map of a page into Windows-1256, one byte for one byte; a
-// character that needs more bytes or has no place becomes "?".
+// The byte map of a page into Windows-1256, one byte for one byte; tables
+// are written only in Windows-1256.
 std::optional<ByteMap> ByteMapOf(SourcePage from, OutputEncoding to)
 {
-    if (to != OutputEncoding::Cp1256 || from == SourcePage::Utf8 || from == SourcePage::Utf16)
+    if (to != OutputEncoding::Cp1256)
         return std::nullopt;
-    if (IsLegacyPage(from)) {
-        CodePageTable table{};
-        BuildCodePageTable(static_cast<CodePageIndex>(from), table);
-        return MakeByteMap(table);
-    }
-    ByteMap map{};
-    for (std::size_t byte = 0; byte < map.size(); ++byte) {
-        std::uint8_t out[4];
-        const char32_t c = StandardPageChar(from, static_cast<std::uint8_t>(byte));
-        map[byte] = c != U'\uFFFD' && FoldToCp1256(c, out) == 1 ? out[0] : static_cast<std::uint8_t>('?');
-    }
-    return map;
+    return dbase::TableByteMap(from);
 }
 
 std::string Plural(std::uint64_t count, const char* one, const char* many)

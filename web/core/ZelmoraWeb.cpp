@@ -7,6 +7,7 @@
 #include "DetectCodePage.h"
 #include "StandardPages.h"
 #include "Transcoder.h"
+#include "WebDetection.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,15 +16,26 @@
 #include <vector>
 
 using zelmora::SourcePage;
-using zelmora::cli::BlockSize;
-using zelmora::cli::OutputEncoding;
-using zelmora::cli::Transcoder;
+using zelmora::BlockSize;
+using zelmora::TargetEncoding;
+using zelmora::Transcoder;
+
+namespace zelmora::web {
+
+Detection& LastDetection()
+{
+    static Detection detection;
+    return detection;
+}
+
+} // namespace zelmora::web
 
 namespace {
 
-zelmora::Detection g_detection;
+zelmora::Detection& g_detection = zelmora::web::LastDetection();
 std::optional<Transcoder> g_transcoder;
 std::vector<std::uint8_t> g_output;
+const std::uint8_t* g_outputAt = nullptr;   // the last output: in g_output, or the input converted in place
 std::uint64_t g_unrepresentable = 0;
 bool g_crcOn = false;
 std::uint32_t g_crc = 0;
@@ -74,7 +86,7 @@ int zl_convert_begin(int page, int utf8, int crc)
 {
     if (!ValidPage(page))
         return 0;
-    g_transcoder.emplace(static_cast<SourcePage>(page), utf8 ? OutputEncoding::Utf8 : OutputEncoding::Cp1256);
+    g_transcoder.emplace(static_cast<SourcePage>(page), utf8 ? TargetEncoding::Utf8 : TargetEncoding::Cp1256);
     g_unrepresentable = 0;
     g_crcOn = crc != 0;
     g_crc = 0;
@@ -82,30 +94,44 @@ int zl_convert_begin(int page, int utf8, int crc)
 }
 
 // Converts Count bytes of In (which may be changed) and returns how many
-// bytes of output zl_output() now holds.
+// bytes of output zl_output() now holds. A page whose output takes the
+// input's place (a code page of the list into Windows-1256) leaves it in In,
+// uncopied.
 std::size_t zl_convert(std::uint8_t* in, std::size_t count)
 {
     g_output.clear();
+    g_outputAt = g_output.data();
     if (!g_transcoder)
         return 0;
+    bool inPlace = true;
     for (std::size_t done = 0; done < count; done += BlockSize) {
         const std::size_t n = count - done < BlockSize ? count - done : BlockSize;
         const std::span<const std::uint8_t> out = g_transcoder->Convert(in + done, n);
+        if (inPlace && out.data() == in + done && out.size() == n)
+            continue;
+        if (inPlace) {
+            g_output.assign(in, in + done);
+            inPlace = false;
+        }
         g_output.insert(g_output.end(), out.begin(), out.end());
     }
+    g_outputAt = inPlace ? in : g_output.data();
+    const std::size_t size = inPlace ? count : g_output.size();
     if (g_crcOn)
-        g_crc = zelmora::web::Crc32(g_crc, g_output.data(), g_output.size());
-    return g_output.size();
+        g_crc = zelmora::web::Crc32(g_crc, g_outputAt, size);
+    return size;
 }
 
 // Ends the file: what a sequence cut off at its end becomes, in zl_output().
 std::size_t zl_convert_end()
 {
     g_output.clear();
+    g_outputAt = g_output.data();
     if (!g_transcoder)
         return 0;
     const Transcoder::InputEnd end = g_transcoder->Finish();
     g_output.assign(end.Tail.begin(), end.Tail.end());
+    g_outputAt = g_output.data();
     g_unrepresentable = end.Unrepresentable;
     if (g_crcOn)
         g_crc = zelmora::web::Crc32(g_crc, g_output.data(), g_output.size());
@@ -113,16 +139,12 @@ std::size_t zl_convert_end()
     return g_output.size();
 }
 
-const std::uint8_t* zl_output() { return g_output.data(); }
+const std::uint8_t* zl_output() { return g_outputAt; }
 
 // Characters of the last file written as "?": Windows-1256 has no place for them.
 double zl_unrepresentable() { return static_cast<double>(g_unrepresentable); }
 
 // The ZIP checksum of everything the file's conversion gave so far.
 std::uint32_t zl_output_crc32() { return g_crc; }
-
-// dBASE tables: once the core reads them, a table walk joins here (open a
-// table from its bytes, convert its character fields record by record) and
-// the Worker sends .dbf files through it instead of zl_convert.
 
 } // extern "C"

@@ -15,7 +15,7 @@
   const isolate = (name) => `\u2068${name}\u2069`;
 
   const state = {
-    files: [],            // { id, file, path, page, detected, confidence, kind, done }
+    files: [],            // { id, file, path, page, detected, confidence, kind, done, memo, memoFields, tableOf }
     pages: [],            // page names by index
     selected: null,       // the id of the file in the preview
     busy: false,
@@ -59,7 +59,7 @@
         if (!job) return;
         if (m.type === 'progress') { if (job.progress) job.progress(m.done, m.total); return; }
         waiting.delete(m.id);
-        if (m.type === 'failed') job.reject(Object.assign(new Error(m.error.message), { name: m.error.name }));
+        if (m.type === 'failed') job.reject(Object.assign(new Error(m.error.message), { name: m.error.name, file: m.error.file }));
         else job.resolve(m);
       };
     });
@@ -104,7 +104,43 @@
 
   // ---- files in ---------------------------------------------------------
 
-  const isDbase = (name) => /\.dbf$/i.test(name);
+  const folderOf = (path) => path.slice(0, path.lastIndexOf('/') + 1);
+  const stemOf = (path) => { const name = baseName(path); const dot = name.lastIndexOf('.'); return dot > 0 ? name.slice(0, dot) : name; };
+  const isMemoName = (path) => /\.(dbt|fpt)$/i.test(path);
+
+  // The memo files (.dbt, .fpt) picked from the same folder as Item under
+  // its name, in any letter case: the core takes the one its table uses.
+  function companionsOf(item) {
+    const folder = folderOf(item.path);
+    const stem = stemOf(item.path).toLowerCase();
+    return state.files.filter((f) => f !== item && isMemoName(f.path) && folderOf(f.path) === folder
+      && stemOf(f.path).toLowerCase() === stem && f.file.name !== item.file.name);
+  }
+  const companionFiles = (item) => companionsOf(item).map((f) => f.file);
+
+  // Detects Item's page; a dBASE table by its text, with the memo file
+  // picked beside it. Returns the problem to show, if any.
+  async function detectItem(item) {
+    if (item.file.size === 0) { item.kind = 'empty'; return ['emptyFile', { name: isolate(item.path) }]; }
+    try {
+      const found = await call('detect', { file: item.file, companions: companionFiles(item) });
+      item.detected = found.page;
+      item.page = found.page;
+      item.confidence = found.confidence;
+      if (found.table) {
+        item.kind = 'table';
+        item.memo = found.memo;
+        item.memoFields = found.memoFields;
+        return null;
+      }
+      const utf16 = state.pages[found.page] === 'UTF-16';
+      item.kind = found.hasNul && !utf16 ? 'binary' : 'text';
+      return item.kind === 'binary' ? ['binaryFile', { name: isolate(item.path) }] : null;
+    } catch (error) {
+      item.kind = 'unreadable';
+      return ['unreadablePicked', { name: isolate(item.path) }];
+    }
+  }
 
   async function addFiles(entries) {
     showMessage();
@@ -115,27 +151,30 @@
       added.push(item);
     }
     render();
-    const problems = [];
-    for (const item of added) {
-      if (item.file.size === 0) { item.kind = 'empty'; problems.push(['emptyFile', { name: isolate(item.path) }]); continue; }
-      if (isDbase(item.path)) { item.kind = 'dbase'; problems.push(['dbaseFile', { name: isolate(item.path) }]); continue; }
-      try {
-        const found = await call('detect', { file: item.file });
-        item.detected = found.page;
-        item.page = found.page;
-        item.confidence = found.confidence;
-        const utf16 = state.pages[found.page] === 'UTF-16';
-        item.kind = found.hasNul && !utf16 ? 'binary' : 'text';
-        if (item.kind === 'binary') problems.push(['binaryFile', { name: isolate(item.path) }]);
-      } catch (error) {
-        item.kind = 'unreadable';
-        problems.push(['unreadablePicked', { name: isolate(item.path) }]);
-      }
+    // Memo files last: one that goes with a table (picked now or before)
+    // is listed as its table's, never converted on its own.
+    const problems = new Map();
+    const detect = async (item) => {
+      const problem = await detectItem(item);
+      if (problem) problems.set(item, problem);
       renderRow(item);
-      if (state.selected === null && item.kind === 'text') selectFile(item.id);
+      if (state.selected === null && convertible(item)) selectFile(item.id);
+    };
+    for (const item of added.filter((f) => !isMemoName(f.path))) await detect(item);
+    // A table picked before its memo file reads its text again with it.
+    for (const table of state.files) {
+      if (table.kind === 'table' && !added.includes(table) && companionsOf(table).some((f) => added.includes(f))) await detectItem(table);
     }
+    for (const table of state.files) {
+      if (table.kind !== 'table' || !table.memo) continue;
+      const memo = companionsOf(table).find((f) => f.file.name === table.memo && added.includes(f));
+      if (!memo) continue;
+      memo.kind = 'memo';
+      memo.tableOf = table.path;
+    }
+    for (const item of added.filter((f) => f.kind === 'pending')) await detect(item);
     render();
-    showMessage(...problems);
+    showMessage(...problems.values());
   }
 
   // Every file under a dropped folder, with its path from the folder.
@@ -165,14 +204,15 @@
 
   // ---- the table --------------------------------------------------------
 
-  const convertible = (item) => item.kind === 'text';
+  const convertible = (item) => item.kind === 'text' || item.kind === 'table';
 
   function statusOf(item) {
     switch (item.kind) {
       case 'pending': return t('detecting');
       case 'empty': return t('statusEmpty');
       case 'binary': return t('statusBinary');
-      case 'dbase': return t('statusDbase');
+      case 'memo': return t('statusMemo', { name: item.tableOf });
+      case 'table': return item.done ? t('statusDone') : t('statusTable');
       case 'unreadable': return t('statusUnreadable');
       default: return item.done ? t('statusDone') : t('ready');
     }
@@ -256,7 +296,8 @@
   async function showPreview(item) {
     const page = item.page;
     try {
-      const result = await call('preview', { file: item.file, page });
+      const table = item.kind === 'table';
+      const result = await call('preview', { file: item.file, page, table, companions: table ? companionFiles(item) : [] });
       if (state.selected !== item.id || item.page !== page) return;
       const caption = result.whole ? 'previewOf' : 'previewPart';
       $('preview-caption').textContent = t(caption, { name: isolate(item.path), page: state.pages[page], size: i18n.size(PREVIEW_BYTES) });
@@ -293,7 +334,10 @@
 
   function failure(item, error) {
     if (error && error.name === 'AbortError') return ['cancelled'];
+    if (error && error.name === 'TableWidth') return ['tableWidth', { name: isolate(item.path), page: state.pages[item.page] }];
     if (error && (error.name === 'NotReadableError' || error.name === 'NotFoundError')) {
+      const memo = error.file && error.file !== item.file.name ? companionsOf(item).find((f) => f.file.name === error.file) : null;
+      if (memo) return ['unreadable', { name: isolate(memo.path) }];
       item.kind = 'unreadable';
       return ['unreadable', { name: isolate(item.path) }];
     }
@@ -319,16 +363,47 @@
     }
   }
 
+  // The copy's name for a file: "w_" and its own name. A table's memo copy
+  // takes the table copy's name with the memo file's extension.
+  const copyName = (path) => 'w_' + baseName(path);
+  const memoCopyName = (tableCopy, memo) => stemOf(tableCopy) + memo.slice(memo.lastIndexOf('.'));
+
+  // Converts Item: a text through the stream, a table with its structure.
+  function convertItem(item, crc, progress) {
+    if (item.kind === 'table') return call('convertTable', { file: item.file, companions: companionFiles(item), page: item.page, crc }, progress);
+    return call('convert', { file: item.file, page: item.page, utf8: utf8Target(), crc }, progress);
+  }
+
+  // What a table's conversion adds to say: its memo file not picked, the
+  // target it was written in, what was kept as it was.
+  function tableNotes(item, result) {
+    const name = isolate(item.path);
+    const notes = [];
+    if (result.memoFields && !result.memo) notes.push(['tableMemoMissing', { name }]);
+    if (utf8Target()) notes.push(['tableInCp1256', { name }]);
+    const [missing, partial, trailing, badMemo] = result.kept;
+    if (missing) notes.push(['tableShort', { name, count: missing, bytes: partial }]);
+    if (trailing) notes.push(['tableTrailing', { name, count: trailing }]);
+    if (badMemo) notes.push(['tableBadMemo', { name, count: badMemo }]);
+    return notes;
+  }
+
   function downloadOne(item) {
     showMessage();
     return busy(async () => {
       setStatus(['converting', { name: isolate(item.path) }]);
       try {
-        const result = await call('convert', { file: item.file, page: item.page, utf8: utf8Target(), crc: false },
-          (done, total) => showProgress(done, total));
-        const name = 'w_' + baseName(item.path);
+        const result = await convertItem(item, false, (done, total) => showProgress(done, total));
+        const name = copyName(item.path);
         save(result.blob, name);
         item.done = true;
+        if (item.kind === 'table') {
+          const memo = result.memo ? memoCopyName(name, result.memo.name) : null;
+          if (memo) save(result.memo.blob, memo);
+          setStatus(memo ? ['tableWithMemo', { name: isolate(name), memo: isolate(memo) }] : ['tableConverted', { name: isolate(name) }]);
+          showMessage(...tableNotes(item, result));
+          return;
+        }
         setStatus(result.unrepresentable
           ? ['convertedLost', { name: isolate(name), count: result.unrepresentable }]
           : ['converted', { name: isolate(name) }]);
@@ -347,13 +422,15 @@
       const total = items.reduce((sum, item) => sum + item.file.size, 0);
       let before = 0;
       const entries = [];
+      const notes = [];
       const names = uniqueNames(items.map((item) => item.path));
       setStatus(['zipping', { count: items.length }]);
       for (const [index, item] of items.entries()) {
         try {
-          const result = await call('convert', { file: item.file, page: item.page, utf8: utf8Target(), crc: true },
-            (done) => showProgress(before + done, total));
+          const result = await convertItem(item, true, (done) => showProgress(before + done, total));
           entries.push({ name: names[index], blob: result.blob, size: result.size, crc: result.crc });
+          if (result.memo) entries.push({ ...result.memo, name: folderOf(names[index]) + memoCopyName(baseName(names[index]), result.memo.name) });
+          if (item.kind === 'table') notes.push(...tableNotes(item, result));
         } catch (error) {
           setStatus();
           showMessage(failure(item, error));
@@ -367,7 +444,8 @@
       const name = 'zelmora-converted.zip';
       save(zip, name);
       items.forEach((item) => { item.done = true; });
-      setStatus(['zipped', { name: isolate(name), count: items.length }]);
+      setStatus(['zipped', { name: isolate(name), count: entries.length }]);
+      showMessage(...notes);
     });
   }
 

@@ -48,6 +48,8 @@ const cliConvert = (file, page, to) => {
 
 console.log('making the test files');
 execFileSync('python3', [join(here, 'make_fixtures.py'), cli, fixtures, '50']);
+const tables = join(fixtures, 'tables');
+execFileSync('python3', [join(here, 'make_tables.py'), cli, tables]);
 const textFiles = readdirSync(fixtures).filter((f) => f.endsWith('.txt') && f !== 'empty.txt' && !f.startsWith('big-')).sort();
 
 const { server, origin } = await serve(buildWeb);
@@ -223,8 +225,108 @@ await check('a 50 MiB file detects and converts as the command line does, both t
   await tab.context.close();
 });
 
+// ---- dBASE tables ----------------------------------------------------------------
+// The command line's copies of the tables in Tables (-d), each with its memo file.
+function cliTableCopies(files) {
+  const out = join(work, 'cli-tables');
+  rmSync(out, { recursive: true, force: true });
+  mkdirSync(out);
+  execFileSync(cli, ['-f', 'auto', '-d', out, ...files.map((f) => join(tables, f))], { stdio: ['ignore', 'pipe', 'pipe'] });
+  return out;
+}
+// dbfread's records of Table (its memo file beside it), in Windows-1256.
+const dbfRecords = (table) => execFileSync('/usr/bin/python3', ['-c',
+  'import sys, json, dbfread; print(json.dumps([dict(r) for r in dbfread.DBF(sys.argv[1], encoding="cp1256", load=True)], ensure_ascii=False))', table]).toString().trim();
+
+await check('dBASE tables picked with a memo file: detected and converted as the command line does, structure kept', async () => {
+  const tab = await freshPage();
+  await pickFiles(tab.page, ['letters.dbf', 'letters.dbt', 'plain.dbf'].map((f) => join(tables, f)));
+  const [kinds, found] = await tab.page.evaluate(() => [Zelmora.page.state.files.map((f) => f.kind), Object.fromEntries(Zelmora.page.state.files.map((f) => [f.path, Zelmora.page.state.pages[f.detected]]))]);
+  assert(JSON.stringify(kinds) === '["table","memo","table"]', `kinds: ${kinds}`);
+  for (const table of ['letters.dbf', 'plain.dbf']) assert(found[table] === cliDetect(join(tables, table)), `${table} detected ${found[table]}`);
+  const message = await tab.page.$eval('#message', (e) => (e.hidden ? '' : e.textContent));
+  assert(message === '', `message: ${message}`);
+  const expected = cliTableCopies(['letters.dbf', 'plain.dbf']);
+  // UTF-8 chosen: a table is still written in Windows-1256, and the page says so.
+  await setTarget(tab.page, 'utf8');
+  const count = tab.downloadCount();
+  sameBytes(await downloadRow(tab, 'letters.dbf'), readFileSync(join(expected, 'letters.dbf')), 'letters.dbf');
+  const memo = await tab.nextDownload(count + 1);
+  assert(basename(memo) === 'w_letters.dbt', `the memo copy is ${basename(memo)}`);
+  sameBytes(readFileSync(memo), readFileSync(join(expected, 'letters.dbt')), 'letters.dbt');
+  const note = await tab.page.$eval('#message', (e) => e.textContent);
+  assert(/w_letters\.dbf.*and its memo file/.test(await tab.page.$eval('#status', (e) => e.textContent)), 'status names no memo copy');
+  assert(/letters\.dbf.*is written in Windows-1256/.test(note), `message: ${note}`);
+  const records = JSON.parse(dbfRecords(join(downloads, 'w_letters.dbf')));
+  assert(records.length === 2 && records[0].NAME === 'أحمد بن سالم' && records[1].NOTE.startsWith('زرنا المكتبة'), `dbfread: ${JSON.stringify(records)}`);
+  await setTarget(tab.page, 'cp1256');
+  sameBytes(await downloadRow(tab, 'plain.dbf'), readFileSync(join(expected, 'plain.dbf')), 'plain.dbf');
+  // All as one ZIP: each table with its memo copy beside it.
+  const before = tab.downloadCount();
+  await tab.page.click('#download-all');
+  const zip = await tab.nextDownload(before);
+  await waitIdle(tab.page);
+  const out = join(work, 'unzipped-tables');
+  rmSync(out, { recursive: true, force: true });
+  execFileSync('python3', ['-c', 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])', zip, out]);
+  assert(JSON.stringify(readdirSync(out).sort()) === '["letters.dbf","letters.dbt","plain.dbf"]', `the ZIP holds ${readdirSync(out)}`);
+  for (const f of ['letters.dbf', 'letters.dbt', 'plain.dbf']) sameBytes(readFileSync(join(out, f)), readFileSync(join(expected, f)), `${f} in the ZIP`);
+  mainRequests.push(...tab.requests);
+  await tab.context.close();
+});
+
+await check('a table picked without its memo file: the table alone, said so; from UTF-8 it is refused; its memo file picked later joins it', async () => {
+  const tab = await freshPage();
+  await pickFiles(tab.page, [join(tables, 'letters.dbf')]);
+  const page = (await detectedIn(tab.page))['letters.dbf'];
+  const alone = execFileSync(cli, ['-f', page, join(tables, 'letters.dbf')], { stdio: ['ignore', 'pipe', 'pipe'] });
+  sameBytes(await downloadRow(tab, 'letters.dbf'), alone, 'letters.dbf alone');
+  const message = await tab.page.$eval('#message', (e) => e.textContent);
+  assert(/letters\.dbf.*has memo fields, but no memo file .*the table alone was converted/.test(message), `message: ${message}`);
+  await tab.page.select('tr select', '8');   // UTF-8
+  const count = tab.downloadCount();
+  await tab.page.click('button.download');
+  await waitIdle(tab.page);
+  const refused = await tab.page.$eval('#message', (e) => e.textContent);
+  assert(/converts only from a single-byte code page, not from UTF-8\. Nothing was downloaded/.test(refused), `message: ${refused}`);
+  await new Promise((ok) => setTimeout(ok, 300));
+  assert(tab.downloadCount() === count, 'something was downloaded');
+  // Its memo file picked afterwards joins it.
+  await pickFiles(tab.page, [join(tables, 'letters.dbt')]);
+  const kinds = await tab.page.evaluate(() => Zelmora.page.state.files.map((f) => f.kind));
+  assert(JSON.stringify(kinds) === '["table","memo"]', `kinds: ${kinds}`);
+  await tab.page.select('tr select', String(await tab.page.evaluate(() => Zelmora.page.state.files[0].detected)));
+  const expected = cliTableCopies(['letters.dbf']);
+  const before = tab.downloadCount();
+  sameBytes(await downloadRow(tab, 'letters.dbf'), readFileSync(join(expected, 'letters.dbf')), 'letters.dbf with its memo');
+  sameBytes(readFileSync(await tab.nextDownload(before + 1)), readFileSync(join(expected, 'letters.dbt')), 'letters.dbt picked later');
+  mainRequests.push(...tab.requests);
+  await tab.context.close();
+});
+
+await check('a memo file the browser can no longer read: a clear message naming it, nothing downloaded; the next table converts', async () => {
+  const folder = join(work, 'changing-table');
+  rmSync(folder, { recursive: true, force: true });
+  mkdirSync(folder);
+  for (const f of ['letters.dbf', 'letters.dbt']) writeFileSync(join(folder, f), readFileSync(join(tables, f)));
+  const tab = await freshPage();
+  await pickFiles(tab.page, ['letters.dbf', 'letters.dbt'].map((f) => join(folder, f)));
+  writeFileSync(join(folder, 'letters.dbt'), 'changed after it was picked');   // the browser refuses a changed file
+  await tab.page.click('tr[data-id="1"] button.download');
+  await waitIdle(tab.page);
+  const message = await tab.page.$eval('#message', (e) => (e.hidden ? '' : e.textContent));
+  assert(/Cannot read .*letters\.dbt.*Nothing was downloaded/.test(message), `message: ${message}`);
+  await new Promise((ok) => setTimeout(ok, 300));
+  assert(tab.downloadCount() === 0, `downloaded: ${tab.listDownloads()}`);
+  // The core goes on with the next table as before.
+  await pickFiles(tab.page, [join(tables, 'plain.dbf')]);
+  sameBytes(await downloadRow(tab, 'plain.dbf'), execFileSync(cli, ['-f', 'SAKHR', join(tables, 'plain.dbf')]), 'plain.dbf after it');
+  mainRequests.push(...tab.requests);
+  await tab.context.close();
+});
+
 // ---- bad input -------------------------------------------------------------------
-await check('an empty file, a binary file, a dBASE table: a clear message, nothing to download', async () => {
+await check('an empty file, a binary file, a broken table: a clear message, nothing to download', async () => {
   const tab = await freshPage();
   const table = join(work, 'table.dbf');
   writeFileSync(table, Buffer.from([0x03, 0x7c, 0x01, 0x01, 1, 0, 0, 0, 65, 0, 12, 0]));
@@ -232,7 +334,7 @@ await check('an empty file, a binary file, a dBASE table: a clear message, nothi
   const message = await tab.page.$eval('#message', (e) => (e.hidden ? '' : e.textContent));
   assert(/empty\.txt.*is empty/.test(message), `message: ${message}`);
   assert(/binary\.bin.*is not a text file/.test(message), `message: ${message}`);
-  assert(/table\.dbf.*is a dBASE table/.test(message), `message: ${message}`);
+  assert(/table\.dbf.*is not a text file/.test(message), `message: ${message}`);
   const enabled = await tab.page.$$eval('button.download:not([disabled])', (b) => b.length);
   assert(enabled === 0, `${enabled} download buttons are enabled`);
   assert(await tab.page.$eval('#download-all', (b) => b.disabled), 'Download all is enabled');

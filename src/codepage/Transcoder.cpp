@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-namespace zelmora::cli {
+namespace zelmora {
 namespace {
 
 ByteMap MapFor(SourcePage from)
@@ -20,9 +20,8 @@ ByteMap MapFor(SourcePage from)
 
 } // namespace
 
-Transcoder::Transcoder(SourcePage From, OutputEncoding To)
-    : converter_(MapFor(From)), utf8_(To == OutputEncoding::Utf8), from_(From),
-      target_(To == OutputEncoding::Utf8 ? TargetEncoding::Utf8 : TargetEncoding::Cp1256)
+Transcoder::Transcoder(SourcePage From, TargetEncoding To)
+    : converter_(MapFor(From)), utf8_(To == TargetEncoding::Utf8), from_(From), target_(To)
 {
     if (!IsLegacyPage(From)) {
         decoder_.emplace(From, target_);
@@ -72,4 +71,4 @@ Transcoder::InputEnd Transcoder::Finish()
     return {tail_, lost, firstAt};
 }
 
-} // namespace zelmora::cli
+} // namespace zelmora

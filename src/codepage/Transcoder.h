@@ -2,7 +2,6 @@
 
 #include "AlignedBuffer.h"
 #include "ByteConverter.h"
-#include "CliOptions.h"
 #include "StandardPages.h"
 
 #include <array>
@@ -12,9 +11,9 @@
 #include <span>
 #include <vector>
 
-namespace zelmora::cli {
+namespace zelmora {
 
-// The block in which the converter reads, converts and writes. Larger than
+// The block in which a file is read, converted and written. Larger than
 // the window's chunk for throughput; memory stays a few blocks whatever the
 // file's size.
 inline constexpr std::size_t BlockSize = 128 * 1024;
@@ -24,7 +23,7 @@ inline constexpr std::size_t BlockSize = 128 * 1024;
 // character of each byte; a standard page through its decoder.
 class Transcoder {
 public:
-    Transcoder(SourcePage From, OutputEncoding To);
+    Transcoder(SourcePage From, TargetEncoding To);
 
     // Converts up to BlockSize bytes. Block may be changed in place; the
     // result stays valid until the next call.
@@ -57,4 +56,4 @@ private:
     std::vector<std::uint8_t> tail_;
 };
 
-} // namespace zelmora::cli
+} // namespace zelmora

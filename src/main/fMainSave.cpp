@@ -1,26 +1,28 @@
-// Save As from a standard page: the main window's handlers around the copy.
+// Save As: the main window's handlers around the copy, from a code page of
+// the list, a dBASE table or a standard page.
 
 #include "fMain.h"
 
 #include "ApplicationTitle.h"
+#include "DocumentPath.h"
+#include "FileFailure.h"
 #include "DecodedDocument.h"
 #include "HourGlassCursor.h"
 #include "LocalFileName.h"
 #include "SaveProgress.h"
+#include "TableNotice.h"
 #include "uLocal_Zelmora.h"
 #include "uMsgBox.h"
+
+#include <cerrno>
 
 namespace zelmora {
 
 namespace {
 
+constexpr int MsgCannotSaveFileId = 504;
 constexpr int MsgUnrepresentableId = 530;
 constexpr int MsgSourceChangedId = 531;
-
-std::string LocalPath(const QString& name)
-{
-    return EncodeFileName(name).toStdString();
-}
 
 } // namespace
 
@@ -59,6 +61,57 @@ void TfrmMain::SaveDecodedFile(const QString& Source, const QString& Dest)
         GetLocalString(MsgUnrepresentableId, text);
         ShowInfo(text.arg(QString::number(outcome.Unrepresentable), MessageFileName(DisplayFileName(Dest))));
     }
+}
+
+void TfrmMain::SaveConvertedFile(const QString& Source, const QString& Dest)
+{
+    // The copy is made from the file on disk, whole, never from the view. It
+    // never overwrites the source and replaces Dest only when complete.
+    if (IsStandardPage(FCodePage)) {
+        SaveDecodedFile(Source, Dest);
+        return;
+    }
+    // A dBASE table keeps its structure and takes its memo file along.
+    dbase::DocumentCopyOutcome saved;
+    {
+        const HourGlassCursor wait;
+        SaveProgress progress(this, LocalPath(Source), DisplayFileName(Source));
+        saved = dbase::SaveConvertedDocument(LocalPath(Source), LocalPath(Dest), FCodePageTable, FCodePage != 0,
+                                             SaveChunkBytes, progress.Callback());
+    }
+    if (saved.Copy.Ok()) {
+        if (const QString notice = TableCopyNotice(saved, Dest); !notice.isEmpty())
+            ShowWarning(notice);
+        return;
+    }
+    ReportSaveFailure(saved.Copy, Dest, saved.FailedFile);
+}
+
+void TfrmMain::ReportSaveFailure(const CopyOutcome& outcome, const QString& Dest, const std::string& FailedFile)
+{
+    // A copy the user cancelled left Dest as it was: nothing to say.
+    if (outcome.Ok() || outcome.Result == CopyOutcome::Status::Cancelled)
+        return;
+    // A table's memo copy may be the file that failed.
+    const QString failed = FailedFile.empty() ? Dest : DecodeFileName(QByteArray::fromStdString(FailedFile));
+    QString reason;
+    switch (outcome.Result) {
+    case CopyOutcome::Status::SameFile:
+        reason = ReasonText(ReasonSameFile);
+        break;
+    case CopyOutcome::Status::SourceFailed:
+        reason = ReasonText(ReasonSourceUnreadable);
+        break;
+    default:
+        if (IsFolder(LocalPath(failed)))
+            reason = ReasonText(ReasonFolder);
+        else if (outcome.Error.Errno == ENOENT && IsSymbolicLink(LocalPath(failed)))
+            reason = ReasonText(ReasonDanglingLink);   // the link stays; nothing is written through it
+        else
+            reason = FailureReason(outcome.Error.Errno);
+        break;
+    }
+    ShowWarning(FileMessage(MsgCannotSaveFileId, DisplayFileName(failed), reason));
 }
 
 } // namespace zelmora

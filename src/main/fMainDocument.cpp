@@ -1,0 +1,159 @@
+// Opening a document, showing it in a code page, and detecting its page.
+
+#include "fMain.h"
+
+#include <QComboBox>
+#include <QScrollBar>
+
+#include "DetectCodePage.h"
+#include "DocumentPath.h"
+#include "DecodedDocument.h"
+#include "FileFailure.h"
+#include "HourGlassCursor.h"
+#include "TextView.h"
+#include "uLocal_Zelmora.h"
+
+
+namespace zelmora {
+
+namespace {
+
+constexpr int MsgFileTooLargeId = 501;
+constexpr int MsgCannotfindFileId = 503;
+constexpr int MsgCannotOpenFileId = 505;
+
+} // namespace
+
+void TfrmMain::LoadFile(const QString& Name)
+{
+    if (IsBlank(Name))
+        return;
+    const std::string path = LocalPath(Name);
+    const QString shownName = DisplayFileName(Name);
+    // A folder is not a document: the view keeps its text.
+    if (IsFolder(path)) {
+        ShowInfo(FileMessage(MsgCannotOpenFileId, shownName, ReasonText(ReasonFolder)));
+        return;
+    }
+    if (!DocumentExists(path)) {
+        ShowInfo(FileMessage(MsgCannotfindFileId, shownName));
+        return;
+    }
+
+    FileError openError;
+    FileError readError;
+    bool opened = false;
+    {
+        const HourGlassCursor wait;
+        DocumentText document;
+        {
+            // A FIFO or device is refused here at once, never waited on.
+            const FileHandle file = OpenForReading(path, &openError);
+            opened = file.IsOpen();
+            loadedStamp_ = StampFile(file.Fd());
+            if (opened) {
+                // The warning shows while the file is still open and the hourglass on.
+                const auto tooLarge = [this] {
+                    QString text;
+                    GetLocalString(MsgFileTooLargeId, text);
+                    ShowWarning(text);
+                };
+                if (IsStandardPage(FCodePage))
+                    document = ReadDecodedText(file, static_cast<SourcePage>(FCodePage), MaxTextLength, tooLarge);
+                else
+                    document = ReadDocumentText(file, FCodePageTable, FCodePage != 0, MaxTextLength, tooLarge);
+            }
+        }
+        readError = document.ReadError;
+        // Part of a file is never shown as if it were the whole.
+        QString text = readError ? QString() : QString::fromStdU16String(document.Text);
+        document = {};
+        txt->beginUpdate();
+        txt->setText(std::move(text));
+        txt->endUpdate();
+    }
+    // A file that is there but cannot be read leaves an empty view, and says why.
+    if (!opened)
+        ShowInfo(FileMessage(MsgCannotOpenFileId, shownName, FailureReason(openError.Errno)));
+    else if (readError)
+        ShowInfo(FileMessage(MsgCannotOpenFileId, shownName, ReasonText(ReasonReadFailed)));
+}
+
+void TfrmMain::OpenFile(const QString& Name)
+{
+    // A folder is not a document: the load says so, and the current file,
+    // the caption and the view stay as they were.
+    if (IsFolder(LocalPath(Name))) {
+        LoadFile(Name);
+        return;
+    }
+    FFileName = Name;
+    if (DocumentExists(LocalPath(FFileName)))
+        ShowFileCaption();
+    // A name that is not there (a dropped file that has just been removed) is
+    // reported by the load, which leaves the view and the caption as they were.
+    LoadFile(FFileName);
+}
+
+void TfrmMain::ApplyCodePage(std::int32_t Index)
+{
+    FCodePage = Index;
+    const int start = txt->selStart();
+    const int length = txt->selLength();
+    // The place in the text, not the line: a line of a file without line
+    // breaks spans many rows, which differ from one code page to another.
+    const int topPosition = txt->topPosition();
+    const int sideways = txt->horizontalScrollBar()->value();
+    BuildCodePageTable(FCodePage, FCodePageTable);
+    LoadFile(FFileName);
+    txt->setSelStart(start);
+    txt->setSelLength(length);
+    // A reload puts the first row at the top; a file that could not be found
+    // leaves the view where it was. Either way the same place comes back to
+    // the top, scrolled sideways as it was, also when the caret is elsewhere.
+    txt->setTopPosition(topPosition);
+    txt->horizontalScrollBar()->setValue(sideways);
+}
+
+void TfrmMain::WMDropFiles(const QStringList& Files)
+{
+    if (!Files.isEmpty() && !Files.first().isEmpty())
+        OpenFile(Files.first());
+}
+
+void TfrmMain::mnuDetectCodePageClick()
+{
+    constexpr int MsgDetectedUnsureId = 507;
+    // Below this the answer is a guess: the user is told, and picks.
+    constexpr double SureConfidence = 0.6;
+    if (IsBlank(FFileName))
+        return;
+    std::optional<Detection> found;
+    {
+        const HourGlassCursor wait;
+        const FileHandle file = OpenForReading(LocalPath(FFileName));
+        std::vector<std::uint8_t> sample(DetectSampleSize);
+        const std::int64_t n = file.IsOpen() ? ReadFull(file, sample.data(), sample.size()) : -1;
+        if (n >= 0)
+            found = DetectCodePage({sample.data(), static_cast<std::size_t>(n)});
+    }
+    if (!found) {
+        ShowInfo(FileMessage(MsgCannotOpenFileId, DisplayFileName(FFileName)));
+        return;
+    }
+    const std::string_view name = NameOf(found->Best);
+    const QString page = QString::fromLatin1(name.data(), qsizetype(name.size()));
+    const QString confidence = QString::number(found->Confidence, 'f', 2);
+    QString text;
+    if (found->Confidence < SureConfidence) {
+        GetLocalString(MsgDetectedUnsureId, text);
+        ShowInfo(text.arg(page, confidence));
+        return;
+    }
+    // Exactly as if the user had picked it in the list.
+    const int index = static_cast<int>(found->Best);
+    cmpCodePage->setCurrentIndex(index);
+    emit cmpCodePage->activated(index);
+}
+
+} // namespace zelmora

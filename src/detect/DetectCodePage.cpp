@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -30,6 +31,22 @@ constexpr std::size_t Utf8ScoredBytes = 256 * 1024;
 // decided by the bigrams alone).
 constexpr double UnknownWordBits = 8;
 constexpr std::size_t LexiconScoredBytes = 16 * 1024;
+// Marks (harakat and tatweel): a stray mark is scored as a class of the letter
+// pairs, as the model learnt it. A densely marked text is scored over its
+// marks: a second table of letter pairs skips them, and the mark model scores
+// each where it stands. How densely a text is marked is its own, from a few
+// marks to every letter vocalised: each reading is scored at the density of
+// this list that suits it best, and pays for the choice; then it takes the
+// better of the two scores. The marks are read in the sample's first 64 KiB,
+// byte by byte, page by page; a longer sample's letter pairs are counted whole
+// and the marks' part scaled to it.
+constexpr std::array<double, 8> MarkDensities = {0.01, 0.03, 0.1, 0.2, 0.35, 0.5, 0.75, 1.0};
+constexpr double MarkDensityChoiceBits = 3;
+constexpr double LeadingMarkBits = 6;   // a mark that opens the sample, its letter cut off
+constexpr std::size_t MarkScoredBytes = 64 * 1024;
+// An Arabic percent sign, comma or digit straight against a Latin letter or an
+// ASCII percent sign ("%s" read with an Arabic percent sign) is a misreading.
+constexpr int ArabicSignBits = 12;
 
 constexpr std::uint8_t Waw = 0xE6;
 
@@ -122,7 +139,16 @@ struct ByteProfile {
     bool Shaped = false;
     std::array<std::uint8_t, 256> Join{};
     std::array<bool, 256> Letter{};
+    // The mark each byte reads as (from 1; 0 for none), and whether any does.
+    std::array<std::uint8_t, 256> Mark{};
+    bool Marks = false;
+    // Arabic signs: 1 a percent sign or digit, 2 the comma; and what must not
+    // stand against them.
+    std::array<std::uint8_t, 256> ArabicSign{};
+    std::array<bool, 256> LatinOrPercent{};
 };
+
+enum : std::uint8_t { NoSign, PercentOrDigit, ArabicComma };
 
 constexpr std::array<SourcePage, 12> BytePages = {
     SourcePage::Windows, SourcePage::Nafitha, SourcePage::Sakhr,  SourcePage::Ados,
@@ -151,13 +177,25 @@ ByteProfile MakeProfile(SourcePage page)
         // no place for, reads as nothing the model knows, not as "?".
         if (decoder.Unrepresentable() > lost || (!IsLegacyPage(page) && StandardPageChar(page, byte) == 0xFFFD))
             profile.First[b] = profile.Last[b] = ModelClassOf[0];
+        const bool defined = profile.First[b] != ModelClassOf[0] || text.front() == 0;
         lost = decoder.Unrepresentable();
+        if (text.size() == 1 && defined && ModelMarkOf[text.front()] != 0) {
+            profile.Mark[b] = ModelMarkOf[text.front()];
+            profile.Marks = true;
+        }
+        char32_t c = text.size() == 1 ? static_cast<char32_t>(text.front()) : 0;
         if (!IsLegacyPage(page)) {
-            const char32_t c = StandardPageChar(page, byte);
+            c = StandardPageChar(page, byte);
             profile.Join[b] = FormJoining(c);
             profile.Letter[b] = IsArabicLetterOrMark(c) || c == 0x0640;
             profile.Shaped = profile.Shaped || profile.Join[b] != 0;
         }
+        const bool arabicDigit = (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9);
+        if (c == 0x066A || arabicDigit)
+            profile.ArabicSign[b] = PercentOrDigit;
+        else if (c == 0x060C || (IsLegacyPage(page) && c == 0xA1))
+            profile.ArabicSign[b] = ArabicComma;
+        profile.LatinOrPercent[b] = c == '%' || (c < 0x80 && std::isalpha(static_cast<int>(c)));
     }
     return profile;
 }
@@ -204,6 +242,85 @@ bool IsUtf8(std::span<const std::uint8_t> bytes)
         i += length;
     }
     return true;
+}
+
+// What reading the marks over the letters changes in a page's score, in bits:
+// the letter pairs over the marks instead of through them, and the marks' own
+// score at the densities that suit them; zero when that scores no better
+// (a reading without marks, or with a stray one).
+double MarkCorrection(const ByteProfile& profile, std::span<const std::uint8_t> head)
+{
+    std::int64_t through = 0, over = 0;   // in sixteenths of a bit
+    std::array<std::uint32_t, ModelClassCount> noMark{}, tatweels{};
+    std::array<std::uint32_t, ModelClassCount * ModelVowelCount> vowels{};
+    std::size_t vowelCount = 0, tatweelCount = 0, leading = 0;
+    std::uint8_t previous = 0, letter = 0, context = 0;
+    bool started = false, afterTatweel = false;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        const std::uint8_t b = head[i];
+        through += (i == 0 ? ModelFirstScores[profile.First[b]] : Score(previous, profile.First[b])) + profile.Inside[b];
+        previous = profile.Last[b];
+        if (const std::uint8_t mark = profile.Mark[b]) {
+            if (!started) {
+                ++leading;
+            } else if (mark == ModelTatweelMark) {
+                ++tatweels[context];
+                ++tatweelCount;
+            } else {
+                ++vowels[static_cast<std::size_t>(context) * ModelVowelCount + mark - 1];
+                ++vowelCount;
+            }
+            afterTatweel = mark == ModelTatweelMark;
+            context = profile.First[b];
+            continue;
+        }
+        if (started) {
+            over += ModelOverMarkScores[static_cast<std::size_t>(letter) * ModelClassCount + profile.First[b]];
+            ++noMark[context];
+        } else {
+            over += ModelFirstScores[profile.First[b]];
+            started = true;
+        }
+        // A tatweel stretches a joint: what follows it is a letter.
+        if (afterTatweel)
+            over += ModelAfterTatweelScores[profile.First[b]];
+        afterTatweel = false;
+        over += profile.Inside[b];
+        letter = context = profile.Last[b];
+    }
+    if (vowelCount == 0 && tatweelCount == 0 && leading == 0)
+        return 0;
+
+    // Which harakah or that a tatweel, where each stands; then how densely.
+    double fixed = 0;
+    for (std::size_t k = 0; k < vowels.size(); ++k) {
+        if (vowels[k] != 0)
+            fixed += vowels[k] * (std::log2(ModelVowelShare[k / ModelVowelCount]) + ModelVowelScores[k] / 16.0);
+    }
+    for (std::size_t c = 0; c < tatweels.size(); ++c) {
+        if (tatweels[c] != 0)
+            fixed += tatweels[c] * std::log2(ModelTatweelShare[c]);
+    }
+    double best = -std::numeric_limits<double>::infinity();
+    for (const double vowelDensity : MarkDensities) {
+        if (vowelCount == 0 && vowelDensity != MarkDensities.front())
+            continue;
+        const double v = vowelCount == 0 ? 0 : vowelDensity;
+        for (const double tatweelDensity : MarkDensities) {
+            if (tatweelCount == 0 && tatweelDensity != MarkDensities.front())
+                continue;
+            const double t = tatweelCount == 0 ? 0 : tatweelDensity;
+            double bits = (vowelCount == 0 ? 0 : static_cast<double>(vowelCount) * std::log2(v))
+                + (tatweelCount == 0 ? 0 : static_cast<double>(tatweelCount) * std::log2(t));
+            for (std::size_t c = 0; c < noMark.size(); ++c) {
+                if (noMark[c] != 0)
+                    bits += noMark[c] * std::log2(std::max(1e-6, 1 - v * ModelVowelShare[c] - t * ModelTatweelShare[c]));
+            }
+            best = std::max(best, bits);
+        }
+    }
+    best += fixed - MarkDensityChoiceBits * ((vowelCount != 0) + (tatweelCount != 0));
+    return std::max(0.0, static_cast<double>(over - through) / 16.0 + best - LeadingMarkBits * static_cast<double>(leading));
 }
 
 struct Candidate {
@@ -261,6 +378,13 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
             score += static_cast<std::int64_t>(byteCount[b]) * profile.Inside[b];
         for (const Pair& pair : pairs)
             score += static_cast<std::int64_t>(pair.Count) * Score(profile.Last[pair.A], profile.First[pair.B]);
+        std::int64_t signs = 0;
+        for (const Pair& pair : pairs) {
+            const std::uint8_t a = profile.ArabicSign[pair.A], b = profile.ArabicSign[pair.B];
+            signs += pair.Count * ((a != NoSign && profile.LatinOrPercent[pair.B])
+                                   || (b == PercentOrDigit && profile.LatinOrPercent[pair.A]));
+        }
+        score -= signs * ArabicSignBits * 16;
         if (profile.Shaped) {
             std::int64_t logical = 0, visual = 0;
             for (const Pair& pair : pairs) {
@@ -272,7 +396,12 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
             score -= std::min(logical, visual) * MisjoinedBits * 16;
         }
 
-        Candidate candidate{BytePages[k], score / 16.0, groupOwner.size()};
+        double bits = score / 16.0;
+        if (profile.Marks) {
+            const std::span<const std::uint8_t> head = Sample.first(std::min(Sample.size(), MarkScoredBytes));
+            bits += MarkCorrection(profile, head) * static_cast<double>(Sample.size()) / static_cast<double>(head.size());
+        }
+        Candidate candidate{BytePages[k], bits, groupOwner.size()};
         for (std::size_t g = 0; g < groupOwner.size(); ++g) {
             const ByteProfile& other = profiles[groupOwner[g]];
             bool same = true;
@@ -310,8 +439,15 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
                     previous = next;
                 }
             }
+            // Windows-1256 text reads as itself through the WINDOWS profile.
+            double bits = score / 16.0;
+            if (!text.empty()) {
+                const std::span<const std::uint8_t> head = text.first(std::min(text.size(), MarkScoredBytes));
+                bits += MarkCorrection(profiles.front(), head) * static_cast<double>(text.size())
+                    / static_cast<double>(head.size());
+            }
             // Per byte of the sample, as the single-byte pages are scored.
-            utf8.Bits = score / 16.0 * static_cast<double>(Sample.size()) / static_cast<double>(scored);
+            utf8.Bits = bits * static_cast<double>(Sample.size()) / static_cast<double>(scored);
             groupOwner.push_back(candidates.size());
         }
         candidates.push_back(utf8);

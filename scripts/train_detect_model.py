@@ -94,6 +94,7 @@ VOWELS = [0xF0, 0xF1, 0xF2, 0xF3, 0xF5, 0xF6, 0xF8, 0xFA]
 TATWEEL = 0xDC
 MARKS = VOWELS + [TATWEEL]
 KASHIDA_SHARE = 1 / 3
+RUNNING_MARK_WEIGHT = 4
 JOINS_NEXT = set("بتثجحخسشصضطظعغفقكلمنهيئى")
 
 # Classes of Windows-1256 bytes.
@@ -390,7 +391,9 @@ def main():
             over_counts[previous][c] += 1
             previous = c
 
-    def count_vowels(text):
+    def count_vowels(text, share=True):
+        """Where harakat stand in text, and which (share: and how often; the
+        running text's few marks say which one, not how densely)."""
         data = cp1256(text)
         if data is None:
             return
@@ -398,7 +401,7 @@ def main():
         for b in data + b"\n":
             if b in mark_index and b != TATWEEL:
                 vowel_counts[context][mark_index[b]] += 1
-            elif b not in mark_index:
+            elif b not in mark_index and share:
                 no_vowel[context] += 1
             context = classes[b]
 
@@ -430,6 +433,9 @@ def main():
         count_vowels(line)
     for message in messages:
         count_tatweels(stretched(message, rng))
+        # Its tanween and shadda, which a thesaurus's headwords seldom have.
+        for _ in range(RUNNING_MARK_WEIGHT):
+            count_vowels(message, share=False)
     if held_file is not None:
         with open(held_file, "w", encoding="utf-8") as f:
             # One message a line. A no-break space becomes a space: Mac

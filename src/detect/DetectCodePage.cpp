@@ -16,8 +16,8 @@ namespace {
 constexpr double Tempering = 0.25;
 // A text whose best reading averages fewer bits per byte than this is not
 // much like anything the model knows (binary data, another script).
-constexpr double PlainBitsPerByte = -5.0;
-constexpr double NoiseBitsPerByte = -7.5;
+constexpr double PlainBitsPerByte = -6.0;
+constexpr double NoiseBitsPerByte = -8.5;
 // The model learnt Latin letters from the Latin words of Arabic messages, so
 // English text reads a little less plausible to it than Arabic text does.
 constexpr double AsciiAllowanceBits = 1.0;
@@ -40,8 +40,10 @@ constexpr std::size_t LexiconScoredBytes = 16 * 1024;
 // better of the two scores. The marks are read in the sample's first 64 KiB,
 // byte by byte, page by page; a longer sample's letter pairs are counted whole
 // and the marks' part scaled to it.
-constexpr std::array<double, 8> MarkDensities = {0.01, 0.03, 0.1, 0.2, 0.35, 0.5, 0.75, 1.0};
-constexpr double MarkDensityChoiceBits = 3;
+// The first density, a few marks, is the likeliest: it costs one bit, the
+// others four.
+constexpr std::array<double, 9> MarkDensities = {0.003, 0.01, 0.03, 0.1, 0.2, 0.35, 0.5, 0.75, 1.0};
+constexpr std::array<double, 9> MarkDensityBits = {1, 4, 4, 4, 4, 4, 4, 4, 4};
 constexpr double LeadingMarkBits = 6;   // a mark that opens the sample, its letter cut off
 constexpr std::size_t MarkScoredBytes = 64 * 1024;
 // An Arabic percent sign, comma or digit straight against a Latin letter or an
@@ -302,16 +304,16 @@ double MarkCorrection(const ByteProfile& profile, std::span<const std::uint8_t> 
             fixed += tatweels[c] * std::log2(ModelTatweelShare[c]);
     }
     double best = -std::numeric_limits<double>::infinity();
-    for (const double vowelDensity : MarkDensities) {
-        if (vowelCount == 0 && vowelDensity != MarkDensities.front())
+    for (std::size_t i = 0; i < MarkDensities.size(); ++i) {
+        if (vowelCount == 0 && i != 0)
             continue;
-        const double v = vowelCount == 0 ? 0 : vowelDensity;
-        for (const double tatweelDensity : MarkDensities) {
-            if (tatweelCount == 0 && tatweelDensity != MarkDensities.front())
+        const double v = vowelCount == 0 ? 0 : MarkDensities[i];
+        for (std::size_t j = 0; j < MarkDensities.size(); ++j) {
+            if (tatweelCount == 0 && j != 0)
                 continue;
-            const double t = tatweelCount == 0 ? 0 : tatweelDensity;
-            double bits = (vowelCount == 0 ? 0 : static_cast<double>(vowelCount) * std::log2(v))
-                + (tatweelCount == 0 ? 0 : static_cast<double>(tatweelCount) * std::log2(t));
+            const double t = tatweelCount == 0 ? 0 : MarkDensities[j];
+            double bits = (vowelCount == 0 ? 0 : static_cast<double>(vowelCount) * std::log2(v) - MarkDensityBits[i])
+                + (tatweelCount == 0 ? 0 : static_cast<double>(tatweelCount) * std::log2(t) - MarkDensityBits[j]);
             for (std::size_t c = 0; c < noMark.size(); ++c) {
                 if (noMark[c] != 0)
                     bits += noMark[c] * std::log2(std::max(1e-6, 1 - v * ModelVowelShare[c] - t * ModelTatweelShare[c]));
@@ -319,7 +321,7 @@ double MarkCorrection(const ByteProfile& profile, std::span<const std::uint8_t> 
             best = std::max(best, bits);
         }
     }
-    best += fixed - MarkDensityChoiceBits * ((vowelCount != 0) + (tatweelCount != 0));
+    best += fixed;
     return std::max(0.0, static_cast<double>(over - through) / 16.0 + best - LeadingMarkBits * static_cast<double>(leading));
 }
 

@@ -127,6 +127,65 @@ TEST(DetectCodePage, ShortSamplesThatDifferOnlyInAFewLetters)
     }
 }
 
+// A vocalised paragraph written for these tests, as a school reader writes
+// it: a haraka on nearly every letter, shadda and tanween.
+const std::string Vocalised =
+    "ذَهَبَ الوَلَدُ إِلَى المَدْرَسَةِ فِي الصَّبَاحِ البَاكِرِ، وَحَمَلَ مَعَهُ كِتَابًا جَدِيدًا. "
+    "قَرَأَ المُعَلِّمُ قِصَّةً جَمِيلَةً عَنْ طَائِرٍ صَغِيرٍ يَبْحَثُ عَنْ بَيْتِهِ، فَفَرِحَ التَّلَامِيذُ وَصَفَّقُوا لَهُ.\n"
+    "وَفِي المَسَاءِ جَلَسَتِ الأُسْرَةُ حَوْلَ المَائِدَةِ، وَتَحَدَّثَ الأَبُ عَنْ رِحْلَتِهِ إِلَى المَدِينَةِ القَدِيمَةِ.\n";
+
+// The same kind of text with the words stretched by tatweels, as titles and
+// old printed forms are.
+const std::string Stretched =
+    "مـــرحـبـا بـكـم فـي الـمـكـتـبـة الـعـامـة، نـتـمـنـى لـكـم وقـتـاً مـمـتـعـاً مـع الـكـتـب "
+    "والـمـجـلات الـجـديـدة. الـقـاعـة مـفـتـوحـة مـن الـسـاعـة الـثـامـنـة صـبـاحـاً.\n";
+
+TEST(DetectCodePage, MarkedTextIsReadAsMarksOverTheLetters)
+{
+    // Pages that read harakat or tatweel as letters (IBM: a fatha as waw, a
+    // shadda as yeh) must not win on text full of them; and the right answer
+    // on a whole such text is sure of itself.
+    struct Case {
+        const char* What;
+        SourcePage Page;
+        const std::string& Utf8;
+    } const cases[] = {
+        {"vocalised, Windows-1256", SourcePage::Windows, Vocalised},
+        {"vocalised, ASMO406", SourcePage::Asmo406, Vocalised},
+        {"vocalised, ISO-8859-6", SourcePage::Iso8859_6, Vocalised},
+        {"vocalised, UTF-8", SourcePage::Utf8, Vocalised},
+        {"stretched, ASMO406", SourcePage::Asmo406, Stretched},
+        {"stretched, Windows-1256", SourcePage::Windows, Stretched},
+        {"stretched, MACARABIC", SourcePage::MacArabic, Stretched},
+    };
+    for (const Case& c : cases) {
+        // A page without a sukun (ASMO406) writes the rest.
+        const Bytes sample = c.Page == SourcePage::Utf8 ? AsBytes(c.Utf8)
+                                                        : WrittenIn(c.Page, Converted(SourcePage::Utf8, AsBytes(c.Utf8)));
+        const Bytes text = Converted(c.Page, sample);
+        const Detection found = DetectCodePage(sample);
+        EXPECT_EQ(Converted(found.Best, sample), text) << c.What << ": taken for " << NameOf(found.Best);
+        EXPECT_GE(found.Confidence, 0.9) << c.What;
+    }
+}
+
+TEST(DetectCodePage, ArabicSignsAgainstLatinLettersPay)
+{
+    // IBM864 reads the percent sign as the Arabic one: in a message with
+    // printf placeholders that reading puts it straight before a Latin
+    // letter, and must not win over the page that wrote the message, nor
+    // claim to be sure.
+    const std::string message = "تعذر فتح الملف %s: %s\nلا يمكن حفظ %d من الملفات في المجلد %s\n";
+    const Bytes sample = WrittenIn(SourcePage::Iso8859_6, Converted(SourcePage::Utf8, AsBytes(message)));
+    const Detection found = DetectCodePage(sample);
+    EXPECT_EQ(Converted(found.Best, sample), Converted(SourcePage::Iso8859_6, sample))
+        << "taken for " << NameOf(found.Best);
+    for (const PageLikelihood& likelihood : found.Ranking) {
+        if (likelihood.Page == SourcePage::Ibm864 && Converted(SourcePage::Ibm864, sample) != Converted(found.Best, sample))
+            EXPECT_LT(likelihood.Confidence, 0.1);
+    }
+}
+
 TEST(DetectCodePage, UnicodeTexts)
 {
     struct Case {

@@ -10,8 +10,15 @@ installed). Shared by scripts/train_detect_model.py and scripts/eval_detect.py.
   - debian-handbook: the Arabic (ar-MA) translation of the Debian
                      Administrator's Handbook, the evaluation's documentation
                      text (never trained on).
+
+The evaluation's text is split once more, by a hash, into a tuning part and a
+test part (`part_of`): constants are chosen on the tuning part, and the
+figures are those of the test part. The unit of the split is a handbook
+chapter (an HTML page), a gettext catalogue and a thesaurus entry, so that no
+chapter, package or entry has text on both sides.
 """
 import glob
+import hashlib
 import html
 import os
 import re
@@ -26,6 +33,14 @@ def _unpacked(package, folder):
     for deb in glob.glob(os.path.join(folder, package + "_*.deb")):
         subprocess.run(["dpkg-deb", "-x", deb, tree], check=True)
     return tree
+
+
+PARTS = ("tune", "test")
+
+
+def part_of(key):
+    """The evaluation part ("tune" or "test") that the unit named key falls in."""
+    return PARTS[hashlib.sha1(key.encode("utf-8")).digest()[0] & 1]
 
 
 def thesaurus_entries():
@@ -47,12 +62,15 @@ def thesaurus_entries():
     return entries
 
 
-def thesaurus_text(part):
+def thesaurus_text(part, evaluation_part=None):
     """Lines of about 200 characters of the thesaurus's even (part 0, for
-    training) or odd (part 1, held out) entries."""
+    training) or odd (part 1, held out) entries; of the odd ones, only those
+    of evaluation_part ("tune" or "test") when given."""
     lines, line = [], ""
     for i, entry in enumerate(thesaurus_entries()):
         if i % 2 != part:
+            continue
+        if evaluation_part and part_of(entry) != evaluation_part:
             continue
         line = f"{line} {entry}".strip()
         if len(line) >= 200:
@@ -61,12 +79,15 @@ def thesaurus_text(part):
     return lines
 
 
-def handbook_paragraphs():
-    """The paragraphs of the Arabic handbook that hold Arabic text."""
+def handbook_paragraphs(evaluation_part=None):
+    """The paragraphs of the Arabic handbook that hold Arabic text; only those
+    of the chapters of evaluation_part ("tune" or "test") when given."""
     paragraphs = []
     with tempfile.TemporaryDirectory() as folder:
         tree = _unpacked("debian-handbook", folder)
         for path in sorted(glob.glob(os.path.join(tree, "usr/share/doc/debian-handbook/html/ar-MA/*.html"))):
+            if evaluation_part and part_of(os.path.basename(path)) != evaluation_part:
+                continue
             page = open(path, encoding="utf-8").read()
             page = re.sub(r"<(script|style)[^>]*>.*?</\1>", "", page, flags=re.S)
             for block in re.split(r"</?(?:p|div|li|h[1-6]|pre|td|dt|dd|title)\b[^>]*>", page):

@@ -18,6 +18,12 @@ fetches the packages):
                (one to three after a letter that joins the next one).
 Only messages and paragraphs with at least 20 Arabic letters are kept.
 
+Each genre is split in two by a hash of its units (catalogues, handbook
+chapters, thesaurus entries; detect_text_sources.part_of): the tuning part,
+on which the detector's constants are chosen, and the test part, whose
+figures are the ones reported. --part picks one (test by default; all for
+both).
+
 Each page of the list that Arabic text can be written in, and each standard
 page, gets random samples of 200 and 50 bytes and whole files. A detection is
 right when the detected page converts the sample to the same Windows-1256 text
@@ -29,7 +35,7 @@ confidence of 0.9 or more, the share that is wrong; and the confidence of the
 right answers on whole files.
 
 Usage: python3 scripts/eval_detect.py [build/bin/zelmora-convert] [samples per case]
-       [--text FILE] [--genres messages,docs,...]
+       [--text FILE] [--genres messages,docs,...] [--part test|tune|all]
 --text measures on the messages of FILE (one a line, in UTF-8) instead, such
 as a package held out of the training (scripts/train_detect_model.py
 --hold-out); its English samples are its lines without their Arabic.
@@ -54,6 +60,14 @@ if "--text" in ARGUMENTS:
     at = ARGUMENTS.index("--text")
     TEXT_FILE = ARGUMENTS[at + 1]
     del ARGUMENTS[at:at + 2]
+PART = "test"
+if "--part" in ARGUMENTS:
+    at = ARGUMENTS.index("--part")
+    PART = ARGUMENTS[at + 1]
+    del ARGUMENTS[at:at + 2]
+    if PART not in ("test", "tune", "all"):
+        sys.exit("--part is test, tune or all")
+EVALUATION_PART = None if PART == "all" else PART
 if "--genres" in ARGUMENTS:
     at = ARGUMENTS.index("--genres")
     GENRES = ARGUMENTS[at + 1].split(",")
@@ -181,12 +195,20 @@ def gettext_text():
     """The messages of the installed catalogues, the catalogues as files, and
     the English originals."""
     arabic, files, english = [], [], []
+    # Packages share messages (gtk20 and gtk30, the iso_639 catalogues): the
+    # test part leaves out every message that the tuning part also holds.
+    elsewhere = set()
     for path in sorted(glob.glob(CATALOGUES)):
+        if EVALUATION_PART == "test" and detect_text_sources.part_of(os.path.basename(path)) == "tune":
+            elsewhere.update(f for t in catalogue(path)[1] for f in t.split("\0"))
+    for path in sorted(glob.glob(CATALOGUES)):
+        if EVALUATION_PART and detect_text_sources.part_of(os.path.basename(path)) != EVALUATION_PART:
+            continue
         originals, translations = catalogue(path)
         # A message with plural forms holds them one after another, each ended
         # by a NUL: each form is a message of its own (text files hold no NUL).
         forms = [f for t in translations for f in t.split("\0")]
-        kept = [t for t in forms if arabic_enough(t)]
+        kept = [t for t in forms if arabic_enough(t) and t not in elsewhere]
         arabic += kept
         if kept:
             files.append("\n".join(kept) + "\n")
@@ -229,11 +251,11 @@ def genre_text(genre, rng):
         arabic, files, _ = gettext_text()
         return arabic, files
     if genre == "docs":
-        lines = detect_text_sources.handbook_paragraphs()
+        lines = detect_text_sources.handbook_paragraphs(EVALUATION_PART)
     elif genre == "kashida":
-        lines = stretched(detect_text_sources.handbook_paragraphs(), rng)
+        lines = stretched(detect_text_sources.handbook_paragraphs(EVALUATION_PART), rng)
     elif genre == "vocalised":
-        lines = detect_text_sources.thesaurus_text(1)
+        lines = detect_text_sources.thesaurus_text(1, EVALUATION_PART)
     else:
         sys.exit(f"unknown genre {genre}")
     lines = [t for t in lines if arabic_enough(t)]
@@ -255,7 +277,7 @@ def main():
         for genre in GENRES:
             genres[genre] = genre_text(genre, rng)
     for genre, (arabic, files) in genres.items():
-        print(f"{genre}: {len(arabic)} lines, {sum(map(len, arabic))} characters, {len(files)} files")
+        print(f"{genre} ({PART if not TEXT_FILE else 'all'}): {len(arabic)} lines, {sum(map(len, arabic))} characters, {len(files)} files")
 
     cases = []   # (genre, true page, kind, path)
     with tempfile.TemporaryDirectory() as tmp:

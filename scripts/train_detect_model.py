@@ -84,6 +84,11 @@ WORD_LIST_WEIGHT = 4
 # something never seen.
 MARK_RATE = 0.03
 SHORT_VOWELS = "\u064E\u064F\u0650\u0652"      # fatha, damma, kasra, sukun
+# The one mark that unvocalised prose writes as a rule is the tanween of an
+# accusative ending in alef ("ADVERBan", written after the alef or, less
+# often, before it); the translated messages have few such words. A word of
+# the word lists that ends in alef gets it with this probability.
+ALEF_TANWEEN_RATE = 0.3
 TANWEEN = "\u064B\u064C\u064D"                  # fathatan, dammatan, kasratan
 # The marks: the harakat and the tatweel, as Windows-1256 bytes. For densely
 # marked text a second table of letter pairs skips them, and the mark model
@@ -328,12 +333,16 @@ def lines_of(words, rng):
 
 
 def with_marks(text, rng):
-    """text with an occasional short vowel or tanween after its letters."""
+    """text with an occasional short vowel or tanween after its letters, and
+    the tanween of the accusative on some of the words that end in alef."""
     out = []
     for i, c in enumerate(text):
+        at_end = i + 1 == len(text) or not "\u0621" <= text[i + 1] <= "\u064A"
+        if c == "\u0627" and at_end and i > 1 and "\u0621" <= text[i - 2] <= "\u064A" and rng.random() < ALEF_TANWEEN_RATE:
+            out.append(c + "\u064B" if rng.random() < 0.8 else "\u064B" + c)
+            continue
         out.append(c)
         if "\u0621" <= c <= "\u064A" and rng.random() < MARK_RATE:
-            at_end = i + 1 == len(text) or not "\u0621" <= text[i + 1] <= "\u064A"
             out.append(rng.choice(TANWEEN if at_end and rng.random() < 0.5 else SHORT_VOWELS))
     return "".join(out)
 

@@ -246,23 +246,55 @@ bool IsUtf8(std::span<const std::uint8_t> bytes)
     return true;
 }
 
+// The classes of Arabic letters, the only ones that carry a mark.
+const std::array<bool, ModelClassCount>& LetterClasses()
+{
+    static const std::array<bool, ModelClassCount> letters = [] {
+        std::array<bool, ModelClassCount> made{};
+        for (std::size_t b = 0; b < 256; ++b)
+            made[ModelClassOf[b]] = made[ModelClassOf[b]] || LexiconWordPart[b] == 1;
+        return made;
+    }();
+    return letters;
+}
+
 // What reading the marks over the letters changes in a page's score, in bits:
 // the letter pairs over the marks instead of through them, and the marks' own
 // score at the densities that suit them; zero when that scores no better
-// (a reading without marks, or with a stray one).
+// (a reading without marks, or with a stray one). A stretched text with a
+// stray harakah (a tanween in an unvocalised text) is read over its tatweels
+// only: its harakat then keep the score of the letter pairs.
 double MarkCorrection(const ByteProfile& profile, std::span<const std::uint8_t> head)
 {
-    std::int64_t through = 0, over = 0;   // in sixteenths of a bit
+    // In sixteenths of a bit: the letter pairs through every byte, over the
+    // marks, and through the harakat but over the tatweels.
+    std::int64_t through = 0, over = 0, overTatweels = 0;
     std::array<std::uint32_t, ModelClassCount> noMark{}, tatweels{};
     std::array<std::uint32_t, ModelClassCount * ModelVowelCount> vowels{};
     std::size_t vowelCount = 0, tatweelCount = 0, leading = 0;
-    std::uint8_t previous = 0, letter = 0, context = 0;
-    bool started = false, afterTatweel = false;
+    std::uint8_t previous = 0, letter = 0, context = 0, beforeTatweel = 0;
+    bool started = false, afterTatweel = false, carried = false;
+    const auto& letterClasses = LetterClasses();
     for (std::size_t i = 0; i < head.size(); ++i) {
         const std::uint8_t b = head[i];
-        through += (i == 0 ? ModelFirstScores[profile.First[b]] : Score(previous, profile.First[b])) + profile.Inside[b];
+        const std::int32_t step = (i == 0 ? ModelFirstScores[profile.First[b]] : Score(previous, profile.First[b])) + profile.Inside[b];
+        through += step;
+        // A mark stands on a letter (or on the marks a letter already
+        // carries); after a space, a sign or a byte the model does not know
+        // it is a stray one, scored as a class of the letter pairs: else a
+        // misreading full of unknown bytes would pass off the marks it makes
+        // as vocalisation.
+        const std::uint8_t mark = started && !carried ? 0 : profile.Mark[b];
+        if (mark == ModelTatweelMark && started) {
+            // Over the tatweels only: the pair across the tatweel.
+            beforeTatweel = afterTatweel ? beforeTatweel : previous;
+        } else if (afterTatweel && started) {
+            overTatweels += Score(beforeTatweel, profile.First[b]) + profile.Inside[b];
+        } else {
+            overTatweels += step;
+        }
         previous = profile.Last[b];
-        if (const std::uint8_t mark = profile.Mark[b]) {
+        if (mark != 0) {
             if (!started) {
                 ++leading;
             } else if (mark == ModelTatweelMark) {
@@ -284,45 +316,57 @@ double MarkCorrection(const ByteProfile& profile, std::span<const std::uint8_t> 
             started = true;
         }
         // A tatweel stretches a joint: what follows it is a letter.
-        if (afterTatweel)
+        if (afterTatweel) {
             over += ModelAfterTatweelScores[profile.First[b]];
+            overTatweels += ModelAfterTatweelScores[profile.First[b]];
+        }
         afterTatweel = false;
         over += profile.Inside[b];
         letter = context = profile.Last[b];
+        carried = letterClasses[letter];
     }
     if (vowelCount == 0 && tatweelCount == 0 && leading == 0)
         return 0;
 
     // Which harakah or that a tatweel, where each stands; then how densely.
-    double fixed = 0;
+    double vowelBits = 0, tatweelBits = 0;
     for (std::size_t k = 0; k < vowels.size(); ++k) {
         if (vowels[k] != 0)
-            fixed += vowels[k] * (std::log2(ModelVowelShare[k / ModelVowelCount]) + ModelVowelScores[k] / 16.0);
+            vowelBits += vowels[k] * (std::log2(ModelVowelShare[k / ModelVowelCount]) + ModelVowelScores[k] / 16.0);
     }
     for (std::size_t c = 0; c < tatweels.size(); ++c) {
         if (tatweels[c] != 0)
-            fixed += tatweels[c] * std::log2(ModelTatweelShare[c]);
+            tatweelBits += tatweels[c] * std::log2(ModelTatweelShare[c]);
     }
-    double best = -std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < MarkDensities.size(); ++i) {
-        if (vowelCount == 0 && i != 0)
-            continue;
-        const double v = vowelCount == 0 ? 0 : MarkDensities[i];
-        for (std::size_t j = 0; j < MarkDensities.size(); ++j) {
-            if (tatweelCount == 0 && j != 0)
+    // The best density of each kind of mark (none when withVowels is false:
+    // the harakat are then scored as letters).
+    const auto densities = [&](bool withVowels) {
+        const std::size_t marked = withVowels ? vowelCount : 0;
+        double best = -std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < MarkDensities.size(); ++i) {
+            if (marked == 0 && i != 0)
                 continue;
-            const double t = tatweelCount == 0 ? 0 : MarkDensities[j];
-            double bits = (vowelCount == 0 ? 0 : static_cast<double>(vowelCount) * std::log2(v) - MarkDensityBits[i])
-                + (tatweelCount == 0 ? 0 : static_cast<double>(tatweelCount) * std::log2(t) - MarkDensityBits[j]);
-            for (std::size_t c = 0; c < noMark.size(); ++c) {
-                if (noMark[c] != 0)
-                    bits += noMark[c] * std::log2(std::max(1e-6, 1 - v * ModelVowelShare[c] - t * ModelTatweelShare[c]));
+            const double v = marked == 0 ? 0 : MarkDensities[i];
+            for (std::size_t j = 0; j < MarkDensities.size(); ++j) {
+                if (tatweelCount == 0 && j != 0)
+                    continue;
+                const double t = tatweelCount == 0 ? 0 : MarkDensities[j];
+                double bits = (marked == 0 ? 0 : static_cast<double>(marked) * std::log2(v) - MarkDensityBits[i])
+                    + (tatweelCount == 0 ? 0 : static_cast<double>(tatweelCount) * std::log2(t) - MarkDensityBits[j]);
+                for (std::size_t c = 0; c < noMark.size(); ++c) {
+                    if (noMark[c] != 0)
+                        bits += noMark[c] * std::log2(std::max(1e-6, 1 - v * ModelVowelShare[c] - t * ModelTatweelShare[c]));
+                }
+                best = std::max(best, bits);
             }
-            best = std::max(best, bits);
         }
-    }
-    best += fixed;
-    return std::max(0.0, static_cast<double>(over - through) / 16.0 + best - LeadingMarkBits * static_cast<double>(leading));
+        return best;
+    };
+    const double leadingBits = LeadingMarkBits * static_cast<double>(leading);
+    double correction = static_cast<double>(over - through) / 16.0 + densities(true) + vowelBits + tatweelBits - leadingBits;
+    if (tatweelCount != 0 && vowelCount != 0)
+        correction = std::max(correction, static_cast<double>(overTatweels - through) / 16.0 + densities(false) + tatweelBits);
+    return std::max(0.0, correction);
 }
 
 struct Candidate {

@@ -26,8 +26,10 @@ both).
 
 Each page of the list that Arabic text can be written in, and each standard
 page, gets random samples of 200 and 50 bytes and whole files. A detection is
-right when the detected page converts the sample to the same Windows-1256 text
-as the true page. ASCII-only samples (the English originals) must come out as
+right when the detected page converts the sample to the same text as the true
+page, in Windows-1256 and in UTF-8 (IBM864 read as ISO-8859-6 gives the same
+Windows-1256 text, but keeps its shaped forms and its percent sign in UTF-8).
+ASCII-only samples (the English originals) must come out as
 WINDOWS.
 
 Calibration: among all answers on Arabic text (every genre and size) with a
@@ -96,9 +98,15 @@ def catalogue(path):
     return list(strings(originals)), list(strings(translations))
 
 
-def convert(page, data):
-    run = subprocess.run([CONVERT, "-f", page], input=data, capture_output=True)
+def convert(page, data, target="cp1256"):
+    run = subprocess.run([CONVERT, "-f", page, "-t", target], input=data, capture_output=True)
     return run.stdout
+
+
+def same_text(page, other, data):
+    """Whether two pages read data as the same text, in Windows-1256 and in
+    UTF-8 (where IBM864 keeps its shaped forms and its percent sign)."""
+    return all(convert(page, data, target) == convert(other, data, target) for target in ("cp1256", "utf-8"))
 
 
 def writer_for(page, rng):
@@ -312,7 +320,7 @@ def main():
             ok = got == page
             if not ok and kind != "ascii" and got != "?" and got != "UTF-16" and page != "UTF-16":
                 data = open(path, "rb").read()
-                ok = convert(got, data) == convert(page, data)   # the same text is the same answer
+                ok = same_text(got, page, data)   # the same text is the same answer
             total, good = right.get((genre, page, kind), (0, 0))
             right[(genre, page, kind)] = (total + 1, good + ok)
             if kind != "ascii":

@@ -50,6 +50,13 @@ constexpr std::size_t MarkScoredBytes = 64 * 1024;
 // ASCII percent sign ("%s" read with an Arabic percent sign) is a misreading.
 constexpr int ArabicSignBits = 12;
 
+// A byte that reads as a character Windows-1256 has no place for (a box
+// drawing, a letter of another script) or as none at all: Arabic text in
+// any page is written in characters Windows-1256 holds, so a reading full of
+// them is a misreading, however cheaply the model's catch-all class follows
+// itself.
+constexpr int UnplacedBits = 4;
+
 constexpr std::uint8_t Waw = 0xE6;
 
 bool InLexicon(std::span<const std::uint8_t> key)
@@ -177,8 +184,10 @@ ByteProfile MakeProfile(SourcePage page)
         profile.Last[b] = ModelClassOf[text.back()];
         // A byte the page defines no character for, or one Windows-1256 has
         // no place for, reads as nothing the model knows, not as "?".
-        if (decoder.Unrepresentable() > lost || (!IsLegacyPage(page) && StandardPageChar(page, byte) == 0xFFFD))
+        if (decoder.Unrepresentable() > lost || (!IsLegacyPage(page) && StandardPageChar(page, byte) == 0xFFFD)) {
             profile.First[b] = profile.Last[b] = ModelClassOf[0];
+            profile.Inside[b] -= UnplacedBits * 16;
+        }
         const bool defined = profile.First[b] != ModelClassOf[0] || text.front() == 0;
         lost = decoder.Unrepresentable();
         if (text.size() == 1 && defined && ModelMarkOf[text.front()] != 0) {
@@ -373,6 +382,7 @@ struct Candidate {
     SourcePage Page;
     double Bits = 0;         // log2 likelihood of its reading
     std::size_t Group = 0;   // candidates of one group give the same text
+    bool Shaped = false;     // a page of shaped forms
 };
 
 } // namespace
@@ -447,7 +457,7 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
             const std::span<const std::uint8_t> head = Sample.first(std::min(Sample.size(), MarkScoredBytes));
             bits += MarkCorrection(profile, head) * static_cast<double>(Sample.size()) / static_cast<double>(head.size());
         }
-        Candidate candidate{BytePages[k], bits, groupOwner.size()};
+        Candidate candidate{BytePages[k], bits, groupOwner.size(), profile.Shaped};
         for (std::size_t g = 0; g < groupOwner.size(); ++g) {
             const ByteProfile& other = profiles[groupOwner[g]];
             bool same = true;
@@ -536,10 +546,26 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
     const double plausible
         = std::clamp((perByte - NoiseBitsPerByte) / (PlainBitsPerByte - NoiseBitsPerByte), 0.0, 1.0);
 
-    for (const Candidate& candidate : candidates)
-        detection.Ranking.push_back({candidate.Page, share[candidate.Group] / total * plausible});
-    std::stable_sort(detection.Ranking.begin(), detection.Ranking.end(),
-                     [](const PageLikelihood& a, const PageLikelihood& b) { return a.Confidence > b.Confidence; });
+    // Pages that give the same Windows-1256 text may still differ in Unicode
+    // (IBM864 keeps shaped forms and its own percent sign, which UTF-8 output
+    // shows): within a group the page whose own reading scored best comes
+    // first; on a tie a page of plain letters before one of shaped forms
+    // (bytes that read as letters both ways, with nothing amiss in their
+    // forms, are no sign of a shaping page), then the list order.
+    std::vector<std::size_t> order(candidates.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Candidate& x = candidates[a];
+        const Candidate& y = candidates[b];
+        if (x.Group != y.Group)
+            return share[x.Group] > share[y.Group];
+        if (x.Bits != y.Bits)
+            return x.Bits > y.Bits;
+        return !x.Shaped && y.Shaped;
+    });
+    for (const std::size_t i : order)
+        detection.Ranking.push_back({candidates[i].Page, share[candidates[i].Group] / total * plausible});
     detection.Best = detection.Ranking.front().Page;
     detection.Confidence = detection.Ranking.front().Confidence;
     return detection;

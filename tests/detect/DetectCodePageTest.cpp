@@ -36,10 +36,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-// What a page turns the bytes into, as Windows-1256.
-Bytes Converted(SourcePage page, const Bytes& bytes)
+// What a page turns the bytes into, as Windows-1256 (or UTF-8).
+Bytes Converted(SourcePage page, const Bytes& bytes, TargetEncoding target = TargetEncoding::Cp1256)
 {
-    SourceDecoder decoder(page, TargetEncoding::Cp1256);
+    SourceDecoder decoder(page, target);
     const auto out = decoder.Convert(bytes.data(), bytes.size());
     return Bytes(out.begin(), out.end());
 }
@@ -173,16 +173,22 @@ TEST(DetectCodePage, ArabicSignsAgainstLatinLettersPay)
 {
     // IBM864 reads the percent sign as the Arabic one: in a message with
     // printf placeholders that reading puts it straight before a Latin
-    // letter, and must not win over the page that wrote the message, nor
-    // claim to be sure.
-    const std::string message = "تعذر فتح الملف %s: %s\nلا يمكن حفظ %d من الملفات في المجلد %s\n";
-    const Bytes sample = WrittenIn(SourcePage::Iso8859_6, Converted(SourcePage::Utf8, AsBytes(message)));
-    const Detection found = DetectCodePage(sample);
-    EXPECT_EQ(Converted(found.Best, sample), Converted(SourcePage::Iso8859_6, sample))
-        << "taken for " << NameOf(found.Best);
-    for (const PageLikelihood& likelihood : found.Ranking) {
-        if (likelihood.Page == SourcePage::Ibm864 && Converted(SourcePage::Ibm864, sample) != Converted(found.Best, sample))
-            EXPECT_LT(likelihood.Confidence, 0.1);
+    // letter. Its Windows-1256 text can be that of ISO-8859-6 (which has the
+    // same letters where these messages have theirs), but in UTF-8 it keeps
+    // "٪s" and its shaped forms: the page that wrote the message must be
+    // named, in both targets.
+    for (const std::string message : {"تعذر فتح الملف %s: %s\nلا يمكن حفظ %d من الملفات في المجلد %s\n",
+                                      "خطأ أثناء قراءة الوصلة الرمزية '%s': %s\n",
+                                      "خطأ أثناء فتح الملف %s: %s"}) {
+        const Bytes sample = WrittenIn(SourcePage::Iso8859_6, Converted(SourcePage::Utf8, AsBytes(message)));
+        const Detection found = DetectCodePage(sample);
+        for (const TargetEncoding target : {TargetEncoding::Cp1256, TargetEncoding::Utf8})
+            EXPECT_EQ(Converted(found.Best, sample, target), Converted(SourcePage::Iso8859_6, sample, target))
+                << message << "taken for " << NameOf(found.Best);
+        for (const PageLikelihood& likelihood : found.Ranking) {
+            if (likelihood.Page == SourcePage::Ibm864 && Converted(SourcePage::Ibm864, sample) != Converted(found.Best, sample))
+                EXPECT_LT(likelihood.Confidence, 0.1) << message;
+        }
     }
 }
 

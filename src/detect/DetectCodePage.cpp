@@ -49,6 +49,9 @@ constexpr std::size_t MarkScoredBytes = 64 * 1024;
 // An Arabic percent sign, comma or digit straight against a Latin letter or an
 // ASCII percent sign ("%s" read with an Arabic percent sign) is a misreading.
 constexpr int ArabicSignBits = 12;
+// An Arabic comma between two Latin words ("one، two"): Arabic text writes
+// it after a Latin word before Arabic ones, an English phrase its own comma.
+constexpr int LatinListCommaBits = 4;
 
 // A byte that reads as a character Windows-1256 has no place for (a box
 // drawing, a letter of another script) or as none at all: Arabic text in
@@ -76,7 +79,17 @@ bool InLexicon(std::span<const std::uint8_t> key)
 
 // A word is known as it stands, or after a leading conjunction (waw, feh)
 // and then a preposition (beh, lam, kaf) that are written joined to it.
+bool KnownStem(std::span<const std::uint8_t> word);
+
+// Or as the accusative of a known word: its alef (which carries the tanween
+// in vocalised text) added at the end ("awwalan", "hatman").
 bool KnownWord(std::span<const std::uint8_t> word)
+{
+    constexpr std::uint8_t Alef = 0xC7;
+    return KnownStem(word) || (word.size() >= 4 && word.back() == Alef && KnownStem(word.first(word.size() - 1)));
+}
+
+bool KnownStem(std::span<const std::uint8_t> word)
 {
     constexpr std::uint8_t Feh = 0xDD, Beh = 0xC8, Lam = 0xE1, Kaf = 0xDF, Alef = 0xC7;
     if (InLexicon(word))
@@ -420,6 +433,14 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
         if (pairCount[p] != 0)
             pairs.push_back({static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p), pairCount[p]});
     }
+    // Bytes that stand between two Latin words as a comma does ("one, two"):
+    // a page that reads the comma there as the Arabic one pays for it.
+    std::array<std::uint32_t, 256> betweenLatinWords{};
+    const auto latin = [](std::uint8_t b) { return b < 0x80 && std::isalpha(b) != 0; };
+    for (std::size_t i = 1; i + 2 < Sample.size(); ++i) {
+        if (Sample[i + 1] == ' ' && latin(Sample[i - 1]) && latin(Sample[i + 2]))
+            ++betweenLatinWords[Sample[i]];
+    }
     const bool ascii = std::all_of(byteCount.begin() + 0x80, byteCount.end(), [](std::uint64_t n) { return n == 0; });
 
     std::vector<Candidate> candidates;
@@ -441,6 +462,10 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
                                    || (b == PercentOrDigit && profile.LatinOrPercent[pair.A]));
         }
         score -= signs * ArabicSignBits * 16;
+        std::int64_t listed = 0;
+        for (std::size_t b = 0; b < 256; ++b)
+            listed += profile.ArabicSign[b] == ArabicComma ? betweenLatinWords[b] : 0;
+        score -= listed * LatinListCommaBits * 16;
         if (profile.Shaped) {
             std::int64_t logical = 0, visual = 0;
             for (const Pair& pair : pairs) {

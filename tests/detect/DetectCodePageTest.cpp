@@ -169,6 +169,27 @@ TEST(DetectCodePage, MarkedTextIsReadAsMarksOverTheLetters)
     }
 }
 
+TEST(DetectCodePage, MarksThatNoLetterCarriesAreNoVocalisation)
+{
+    // CP720 reads a few letters of the DOS pages as harakat and most of the
+    // rest as box drawings; those "harakat" stand after bytes that are no
+    // letters, and must not pass the reading off as vocalised text. A
+    // thesaurus's lines, written for these tests, in pages without harakat
+    // (the letters stay, their marks are dropped), cut into 50-byte pieces.
+    const std::string thesaurus =
+        "نَزَعَ(هُ) خَلَعَ(هُ)، حَفِظَ(هُ) صَانَ(هُ)، قَطَعَ(الحَبْلَ) بَتَرَ(هُ)، أَعْطَى-هُ-(المَالَ) وَهَبَ(هُ)\n"
+        "رَحَلَ(عَنْهُ) فَارَقَ(هُ)، اِنْقَطَعَ(عَنْهُ) هَجَرَ(هُ)، شَرِبَ(المَاءَ) رَوِيَ، أَكَلَ(الطَّعَامَ) طَعِمَ(هُ)\n";
+    for (const SourcePage page : {SourcePage::Nafitha, SourcePage::Sakhr}) {
+        const Bytes text = WrittenIn(page, Converted(SourcePage::Utf8, AsBytes(thesaurus)));
+        for (std::size_t start = 0; start + 50 <= text.size(); start += 5) {
+            const Bytes sample(text.begin() + static_cast<std::ptrdiff_t>(start),
+                               text.begin() + static_cast<std::ptrdiff_t>(start + 50));
+            const Detection found = DetectCodePage(sample);
+            EXPECT_NE(found.Best, SourcePage::Cp720) << NameOf(page) << " from byte " << start;
+        }
+    }
+}
+
 TEST(DetectCodePage, ArabicSignsAgainstLatinLettersPay)
 {
     // IBM864 reads the percent sign as the Arabic one: in a message with

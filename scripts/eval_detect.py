@@ -1,20 +1,43 @@
 #!/usr/bin/env python3
 """Measures code page detection (zelmora-convert --detect) on text the model
-never saw, and prints the figures.
+never saw, genre by genre, and prints the figures and the calibration of the
+confidence.
 
-Evaluation text: the Arabic translations (msgstr) in the gettext catalogues of
-installed Debian packages, /usr/share/locale/ar/LC_MESSAGES/*.mo (apt,
-glib, gtk, PAM, xkeyboard-config, ...). The model is trained on hunspell-ar,
-dict-freedict-ara-eng and Qt's own Arabic catalogues, none of which is here.
-Only messages with at least 20 Arabic letters are kept.
+Evaluation text, none of it trained on (scripts/detect_text_sources.py
+fetches the packages):
+  messages     the Arabic translations (msgstr) in the gettext catalogues of
+               installed Debian packages, /usr/share/locale/ar/LC_MESSAGES/*.mo
+               (apt, glib, gtk, PAM, xkeyboard-config, ...); whole files: the
+               catalogues.
+  docs         the Arabic translation of the Debian Administrator's Handbook
+               (debian-handbook, ar-MA), running prose with Latin names and
+               commands; whole files: about 10 KiB each.
+  vocalised    the odd entries of the Arabic thesaurus mythes-ar, every word
+               fully vocalised (the even entries are trained on).
+  kashida      the handbook with tatweels stretched into one word in three
+               (one to three after a letter that joins the next one).
+Only messages and paragraphs with at least 20 Arabic letters are kept.
+
+Each genre is split in two by a hash of its units (catalogues, handbook
+chapters, thesaurus entries; detect_text_sources.part_of): the tuning part,
+on which the detector's constants are chosen, and the test part, whose
+figures are the ones reported. --part picks one (test by default; all for
+both).
 
 Each page of the list that Arabic text can be written in, and each standard
-page, gets random samples of 200 and 50 bytes and the whole text of each
-catalogue as a file. A detection is right when the detected page converts the
-sample to the same Windows-1256 text as the true page. ASCII-only samples (the
-English originals) must come out as WINDOWS.
+page, gets random samples of 200 and 50 bytes and whole files. A detection is
+right when the detected page converts the sample to the same text as the true
+page, in Windows-1256 and in UTF-8 (IBM864 read as ISO-8859-6 gives the same
+Windows-1256 text, but keeps its shaped forms and its percent sign in UTF-8).
+ASCII-only samples (the English originals) must come out as
+WINDOWS.
 
-Usage: python3 scripts/eval_detect.py [build/bin/zelmora-convert] [samples per case] [--text FILE]
+Calibration: among all answers on Arabic text (every genre and size) with a
+confidence of 0.9 or more, the share that is wrong; and the confidence of the
+right answers on whole files.
+
+Usage: python3 scripts/eval_detect.py [build/bin/zelmora-convert] [samples per case]
+       [--text FILE] [--genres messages,docs,...] [--part test|tune|all]
 --text measures on the messages of FILE (one a line, in UTF-8) instead, such
 as a package held out of the training (scripts/train_detect_model.py
 --hold-out); its English samples are its lines without their Arabic.
@@ -29,11 +52,27 @@ import tempfile
 import time
 import unicodedata
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import detect_text_sources  # noqa: E402
+
 ARGUMENTS = sys.argv[1:]
 TEXT_FILE = None
+GENRES = ["messages", "docs", "vocalised", "kashida"]
 if "--text" in ARGUMENTS:
     at = ARGUMENTS.index("--text")
     TEXT_FILE = ARGUMENTS[at + 1]
+    del ARGUMENTS[at:at + 2]
+PART = "test"
+if "--part" in ARGUMENTS:
+    at = ARGUMENTS.index("--part")
+    PART = ARGUMENTS[at + 1]
+    del ARGUMENTS[at:at + 2]
+    if PART not in ("test", "tune", "all"):
+        sys.exit("--part is test, tune or all")
+EVALUATION_PART = None if PART == "all" else PART
+if "--genres" in ARGUMENTS:
+    at = ARGUMENTS.index("--genres")
+    GENRES = ARGUMENTS[at + 1].split(",")
     del ARGUMENTS[at:at + 2]
 CONVERT = ARGUMENTS[0] if len(ARGUMENTS) > 0 else "build/bin/zelmora-convert"
 SAMPLES = int(ARGUMENTS[1]) if len(ARGUMENTS) > 1 else 400
@@ -59,9 +98,15 @@ def catalogue(path):
     return list(strings(originals)), list(strings(translations))
 
 
-def convert(page, data):
-    run = subprocess.run([CONVERT, "-f", page], input=data, capture_output=True)
+def convert(page, data, target="cp1256"):
+    run = subprocess.run([CONVERT, "-f", page, "-t", target], input=data, capture_output=True)
     return run.stdout
+
+
+def same_text(page, other, data):
+    """Whether two pages read data as the same text, in Windows-1256 and in
+    UTF-8 (where IBM864 keeps its shaped forms and its percent sign)."""
+    return all(convert(page, data, target) == convert(other, data, target) for target in ("cp1256", "utf-8"))
 
 
 def writer_for(page, rng):
@@ -154,81 +199,166 @@ def detect(paths):
     return results
 
 
-def main():
-    rng = random.Random(720)
-    english, arabic, files = [], [], []
-    for path in [] if TEXT_FILE else sorted(glob.glob(CATALOGUES)):
+def gettext_text():
+    """The messages of the installed catalogues, the catalogues as files, and
+    the English originals."""
+    arabic, files, english = [], [], []
+    # Packages share messages (gtk20 and gtk30, the iso_639 catalogues): the
+    # test part leaves out every message that the tuning part also holds.
+    elsewhere = set()
+    for path in sorted(glob.glob(CATALOGUES)):
+        if EVALUATION_PART == "test" and detect_text_sources.part_of(os.path.basename(path)) == "tune":
+            elsewhere.update(f for t in catalogue(path)[1] for f in t.split("\0"))
+    for path in sorted(glob.glob(CATALOGUES)):
+        if EVALUATION_PART and detect_text_sources.part_of(os.path.basename(path)) != EVALUATION_PART:
+            continue
         originals, translations = catalogue(path)
         # A message with plural forms holds them one after another, each ended
         # by a NUL: each form is a message of its own (text files hold no NUL).
         forms = [f for t in translations for f in t.split("\0")]
-        kept = [t for t in forms if arabic_enough(t)]
+        kept = [t for t in forms if arabic_enough(t) and t not in elsewhere]
         arabic += kept
         if kept:
-            files.append((os.path.basename(path), "\n".join(kept) + "\n"))
+            files.append("\n".join(kept) + "\n")
         english += [o for t in originals for o in t.split("\0") if o.isascii() and len(o) >= 50]
+    return arabic, files, english
+
+
+def in_files(lines, size=10 * 1024):
+    """The lines joined into files of about size bytes of UTF-8."""
+    files, current = [], ""
+    for line in lines:
+        current += line + "\n"
+        if len(current.encode("utf-8")) >= size:
+            files.append(current)
+            current = ""
+    return files
+
+
+JOINS_NEXT = set("بتثجحخسشصضطظعغفقكلمنهيئى")
+
+
+def stretched(lines, rng):
+    """The lines with tatweels in one word in three: one to three after a
+    letter that joins the next."""
+    out = []
+    for line in lines:
+        words = line.split(" ")
+        for w, word in enumerate(words):
+            spots = [i for i in range(len(word) - 1) if word[i] in JOINS_NEXT and "\u0621" <= word[i + 1] <= "\u064A"]
+            if spots and rng.random() < 1 / 3:
+                i = rng.choice(spots)
+                words[w] = word[:i + 1] + "\u0640" * rng.randint(1, 3) + word[i + 1:]
+        out.append(" ".join(words))
+    return out
+
+
+def genre_text(genre, rng):
+    """(Arabic lines, whole files) of a genre."""
+    if genre == "messages":
+        arabic, files, _ = gettext_text()
+        return arabic, files
+    if genre == "docs":
+        lines = detect_text_sources.handbook_paragraphs(EVALUATION_PART)
+    elif genre == "kashida":
+        lines = stretched(detect_text_sources.handbook_paragraphs(EVALUATION_PART), rng)
+    elif genre == "vocalised":
+        lines = detect_text_sources.thesaurus_text(1, EVALUATION_PART)
+    else:
+        sys.exit(f"unknown genre {genre}")
+    lines = [t for t in lines if arabic_enough(t)]
+    return lines, in_files(lines)
+
+
+def main():
+    rng = random.Random(720)
+    genres = {}
     if TEXT_FILE:
         with open(TEXT_FILE, encoding="utf-8") as f:
             lines = f.read().splitlines()
         arabic = [t for t in lines if arabic_enough(t)]
         # Files of a hundred messages each.
-        files = [(f"{i}", "\n".join(arabic[i:i + 100]) + "\n") for i in range(0, len(arabic), 100)]
+        genres["text"] = (arabic, ["\n".join(arabic[i:i + 100]) + "\n" for i in range(0, len(arabic), 100)])
         english = [a for a in ("".join(c for c in t if c.isascii()).strip() for t in lines) if len(a) >= 50]
-    text = "\n".join(arabic) + "\n"
-    print(f"evaluation text: {len(arabic)} messages, {len(text)} characters, from {len(files)} catalogues")
+    else:
+        english = gettext_text()[2]
+        for genre in GENRES:
+            genres[genre] = genre_text(genre, rng)
+    for genre, (arabic, files) in genres.items():
+        print(f"{genre} ({PART if not TEXT_FILE else 'all'}): {len(arabic)} lines, {sum(map(len, arabic))} characters, {len(files)} files")
 
-    cases = []   # (true page, kind, path)
+    cases = []   # (genre, true page, kind, path)
     with tempfile.TemporaryDirectory() as tmp:
-        def add(page, kind, data):
+        def add(genre, page, kind, data):
             path = os.path.join(tmp, f"{len(cases)}")
             with open(path, "wb") as f:
                 f.write(data)
-            cases.append((page, kind, path))
+            cases.append((genre, page, kind, path))
 
-        for page in LEGACY + STANDARD:
-            write = writer_for(page, rng)
-            data = write(text)
-            for size in (200, 50):
-                for _ in range(SAMPLES):
-                    add(page, f"{size} B", cut(page, data, size, rng))
-            for _, body in files:
-                add(page, "file", write(body))
+        for genre, (arabic, files) in genres.items():
+            text = "\n".join(arabic) + "\n"
+            for page in LEGACY + STANDARD:
+                write = writer_for(page, rng)
+                data = write(text)
+                for size in (200, 50):
+                    for _ in range(SAMPLES):
+                        add(genre, page, f"{size} B", cut(page, data, size, rng))
+                for body in files:
+                    add(genre, page, "file", write(body))
         for _ in range(SAMPLES):
-            add("WINDOWS", "ascii", rng.choice(english).encode("ascii")[:200])
+            add("english", "WINDOWS", "ascii", rng.choice(english).encode("ascii")[:200])
 
         start = time.perf_counter()
-        found = detect([path for _, _, path in cases])
+        found = detect([path for _, _, _, path in cases])
         elapsed = time.perf_counter() - start
 
         right = {}
         misses = []
-        for page, kind, path in cases:
+        answers = []   # (genre, kind, confidence, right) on Arabic text
+        for genre, page, kind, path in cases:
             got, confidence = found.get(path, ("?", 0.0))
             ok = got == page
             if not ok and kind != "ascii" and got != "?" and got != "UTF-16" and page != "UTF-16":
                 data = open(path, "rb").read()
-                ok = convert(got, data) == convert(page, data)   # the same text is the same answer
-            total, good = right.get((page, kind), (0, 0))
-            right[(page, kind)] = (total + 1, good + ok)
+                ok = same_text(got, page, data)   # the same text is the same answer
+            total, good = right.get((genre, page, kind), (0, 0))
+            right[(genre, page, kind)] = (total + 1, good + ok)
+            if kind != "ascii":
+                answers.append((genre, kind, confidence, ok))
             if not ok:
-                misses.append((page, kind, got, confidence))
+                misses.append((genre, page, kind, got, confidence))
 
     kinds = ["200 B", "50 B", "file"]
-    print(f"\n{'page':<12}" + "".join(f"{k:>10}" for k in kinds))
-    for page in LEGACY + STANDARD:
-        row = f"{page:<12}"
-        for kind in kinds:
-            total, good = right[(page, kind)]
-            row += f"{100.0 * good / total:>9.2f}%"
-        print(row)
-    total, good = right[("WINDOWS", "ascii")]
-    print(f"ASCII-only text named WINDOWS: {100.0 * good / total:.1f}% of {total}")
+    for genre in genres:
+        print(f"\n{genre}\n{'page':<12}" + "".join(f"{k:>10}" for k in kinds))
+        for page in LEGACY + STANDARD:
+            row = f"{page:<12}"
+            for kind in kinds:
+                total, good = right[(genre, page, kind)]
+                row += f"{100.0 * good / total:>9.2f}%"
+            print(row)
+        confusions = {}
+        for g, page, kind, got, _ in misses:
+            if g == genre:
+                confusions[(page, got)] = confusions.get((page, got), 0) + 1
+        if confusions:
+            print("misses (true -> detected: count): " + ", ".join(
+                f"{a}->{b}: {n}" for (a, b), n in sorted(confusions.items(), key=lambda x: -x[1])))
+    total, good = right[("english", "WINDOWS", "ascii")]
+    print(f"\nASCII-only text named WINDOWS: {100.0 * good / total:.1f}% of {total}")
+
+    print("\ncalibration (confidence >= 0.9: answers, share wrong; right whole files: lowest and median"
+          " confidence, share below 0.9)")
+    for genre in list(genres) + ["all"]:
+        mine = [a for a in answers if genre in ("all", a[0])]
+        sure = [a for a in mine if a[2] >= 0.9]
+        wrong = sum(not a[3] for a in sure)
+        files = sorted(a[2] for a in mine if a[1] == "file" and a[3])
+        low = sum(c < 0.9 for c in files)
+        print(f"{genre:<10} >=0.9: {len(sure):>6} answers, {100.0 * wrong / max(1, len(sure)):.2f}% wrong"
+              f" ({wrong});  right files: lowest {files[0] if files else 0:.2f}, median"
+              f" {files[len(files) // 2] if files else 0:.2f}, {100.0 * low / max(1, len(files)):.1f}% below 0.9")
     print(f"\n{len(cases)} files detected in {elapsed:.2f} s by one process: {1000 * elapsed / len(cases):.2f} ms per file")
-    confusions = {}
-    for page, kind, got, _ in misses:
-        confusions[(page, got)] = confusions.get((page, got), 0) + 1
-    if confusions:
-        print("misses (true -> detected: count): " + ", ".join(f"{a}->{b}: {n}" for (a, b), n in sorted(confusions.items(), key=lambda x: -x[1])))
 
 
 if __name__ == "__main__":

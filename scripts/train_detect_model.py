@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Trains the code page detection model and writes src/detect/DetectModel.inc.
 
-The model has two parts. A bigram model over classes of Windows-1256 bytes:
-each Arabic letter, diacritic and Latin letter is a class of its own, the
-rest fall into a few broad ones (space, line break, tab, digit, opening and
-closing brackets, stops, comma and semicolon, percent sign, number sign,
+The model has three parts. A bigram model over classes of Windows-1256
+bytes: each Arabic letter, diacritic and Latin letter is a class of its own,
+the rest fall into a few broad ones (space, line break, tab, digit, opening
+and closing brackets, stops, comma and semicolon, percent sign, number sign,
 ellipsis, opening and closing quotes, other ASCII punctuation, Arabic
-punctuation, other Arabic-script letter, other). And a lexicon: the words of
-the running text, as a Bloom filter. Every candidate page converts its sample
+punctuation, other Arabic-script letter, other); the letter pairs skip the
+marks (harakat and tatweel), so a vocalised or stretched word has the pairs of
+its plain form. A model of the marks: how often a mark follows each class in
+fully marked text, and which mark. And a lexicon: the words of the running
+text, as a Bloom filter. Every candidate page converts its sample
 to Windows-1256 and the model scores the result, so one model serves all
 pages.
 
@@ -18,6 +21,9 @@ Training text, from Debian packages only:
   - qt6-translations-l10n: /usr/share/qt6/translations/*_ar.qm (the Arabic
                            translations of Qt's messages: running text, with
                            the diacritics and punctuation word lists lack)
+  - mythes-ar:             the even entries of LibreOffice's Arabic thesaurus,
+                           fully vocalised: where marks stand (the odd ones
+                           are held out for the evaluation)
   - libreoffice-l10n-ar, firefox-esr-l10n-ar, thunderbird-l10n-ar: the Arabic
                            translations of those programs (gettext catalogues,
                            Fluent, .properties and DTD files), most of the
@@ -60,7 +66,11 @@ import struct
 import subprocess
 import tempfile
 import unicodedata
+import sys
 import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import detect_text_sources  # noqa: E402
 
 HUNSPELL = "/usr/share/hunspell/ar.dic"
 FREEDICT = "/usr/share/dictd/freedict-ara-eng.dict.dz"
@@ -70,10 +80,27 @@ WORD_LIST_WEIGHT = 4
 # Short vowels and tanween are optional: most of the training text leaves them
 # out, but a text may write them on any letter. Each Arabic letter of the
 # training text gets one with this probability (tanween only at a word's end),
-# so that a mark costs a few bits, not the price of something never seen.
+# so that a stray mark costs a few bits in the letter pairs, not the price of
+# something never seen.
 MARK_RATE = 0.03
-VOWELS = "\u064E\u064F\u0650\u0652"      # fatha, damma, kasra, sukun
-TANWEEN = "\u064B\u064C\u064D"           # fathatan, dammatan, kasratan
+SHORT_VOWELS = "\u064E\u064F\u0650\u0652"      # fatha, damma, kasra, sukun
+# The one mark that unvocalised prose writes as a rule is the tanween of an
+# accusative ending in alef ("ADVERBan", written after the alef or, less
+# often, before it); the translated messages have few such words. A word of
+# the word lists that ends in alef gets it with this probability.
+ALEF_TANWEEN_RATE = 0.3
+TANWEEN = "\u064B\u064C\u064D"                  # fathatan, dammatan, kasratan
+# The marks: the harakat and the tatweel, as Windows-1256 bytes. For densely
+# marked text a second table of letter pairs skips them, and the mark model
+# says where they stand. Its text is the
+# thesaurus's vocalised entries and the running text with tatweels stretched
+# into one word in KASHIDA_SHARE (after a letter that joins the next one).
+VOWELS = [0xF0, 0xF1, 0xF2, 0xF3, 0xF5, 0xF6, 0xF8, 0xFA]
+TATWEEL = 0xDC
+MARKS = VOWELS + [TATWEEL]
+KASHIDA_SHARE = 1 / 3
+RUNNING_MARK_WEIGHT = 4
+JOINS_NEXT = set("بتثجحخسشصضطظعغفقكلمنهيئى")
 
 # Classes of Windows-1256 bytes.
 (OTHER, SPACE, NEWLINE, TAB, DIGIT, OPEN, CLOSE, STOP, COMMA, PUNCT, ARABIC_PUNCT, ARABIC_OTHER, PERCENT,
@@ -126,12 +153,11 @@ CLASS_COUNT = ARABIC_FIRST + len(ARABIC_LETTERS)
 
 # The lexicon: the words of the running text, as a Bloom filter of
 # 2^LEXICON_BITS bits set by LEXICON_HASHES hashes of each word. A word is a
-# run of Arabic-script bytes; its key is its letters without diacritics (a
-# page that turns a diacritic into a letter makes another word). Tatweel counts
-# as a letter: a page that reads a hamza as tatweel makes another word too.
+# run of Arabic-script bytes; its key is its letters without the marks (a
+# page that turns a diacritic into a letter makes another word; a stretched
+# word is the same word).
 LEXICON_BITS = 18
 LEXICON_HASHES = 3
-DIACRITICS = [0xF0, 0xF1, 0xF2, 0xF3, 0xF5, 0xF6, 0xF8, 0xFA]
 NOT_IN_WORD, WORD_LETTER, WORD_MARK = 0, 1, 2
 
 
@@ -141,7 +167,7 @@ def word_bytes(classes):
     for b in range(256):
         if classes[b] >= ARABIC_FIRST or classes[b] == ARABIC_OTHER:
             part[b] = WORD_LETTER
-    for b in DIACRITICS:
+    for b in MARKS:
         part[b] = WORD_MARK
     return part
 
@@ -307,14 +333,30 @@ def lines_of(words, rng):
 
 
 def with_marks(text, rng):
-    """text with an occasional short vowel or tanween after its letters."""
+    """text with an occasional short vowel or tanween after its letters, and
+    the tanween of the accusative on some of the words that end in alef."""
     out = []
     for i, c in enumerate(text):
+        at_end = i + 1 == len(text) or not "\u0621" <= text[i + 1] <= "\u064A"
+        if c == "\u0627" and at_end and i > 1 and "\u0621" <= text[i - 2] <= "\u064A" and rng.random() < ALEF_TANWEEN_RATE:
+            out.append(c + "\u064B" if rng.random() < 0.8 else "\u064B" + c)
+            continue
         out.append(c)
         if "\u0621" <= c <= "\u064A" and rng.random() < MARK_RATE:
-            at_end = i + 1 == len(text) or not "\u0621" <= text[i + 1] <= "\u064A"
-            out.append(rng.choice(TANWEEN if at_end and rng.random() < 0.5 else VOWELS))
+            out.append(rng.choice(TANWEEN if at_end and rng.random() < 0.5 else SHORT_VOWELS))
     return "".join(out)
+
+
+def stretched(text, rng):
+    """text with tatweels in one word in three: one to three after a letter
+    that joins the next."""
+    words = text.split(" ")
+    for w, word in enumerate(words):
+        spots = [i for i in range(len(word) - 1) if word[i] in JOINS_NEXT and "\u0621" <= word[i + 1] <= "\u064A"]
+        if spots and rng.random() < KASHIDA_SHARE:
+            i = rng.choice(spots)
+            words[w] = word[:i + 1] + "\u0640" * rng.randint(1, 3) + word[i + 1:]
+    return " ".join(words)
 
 
 def main():
@@ -327,26 +369,82 @@ def main():
     rng = random.Random(1256)
     classes = byte_classes()
     counts = [[0] * CLASS_COUNT for _ in range(CLASS_COUNT)]
+    over_counts = [[0] * CLASS_COUNT for _ in range(CLASS_COUNT)]
+    mark_index = {b: i for i, b in enumerate(MARKS)}
+    # By the class before (a letter's, or a mark's when marks stand together):
+    # how often no harakah follows and how often each one, in vocalised text;
+    # how often a tatweel follows and how often not, in stretched text; and
+    # the class after a tatweel.
+    no_vowel = [0] * CLASS_COUNT
+    vowel_counts = [[0] * len(VOWELS) for _ in range(CLASS_COUNT)]
+    no_tatweel = [0] * CLASS_COUNT
+    tatweel_counts = [0] * CLASS_COUNT
+    after_tatweel = [0] * CLASS_COUNT
 
-    def count(text):
-        data = cp1256(text)
-        if data is None:
+    def count(text, marked=None):
+        """The letter pairs of text (marked: the same text with stray marks
+        added), and those of text over its marks."""
+        data, with_stray = cp1256(text), cp1256(marked or text)
+        if data is None or with_stray is None:
             return
         previous = SPACE
-        for b in data + b"\n":
+        for b in with_stray + b"\n":
             c = classes[b]
             counts[previous][c] += 1
             previous = c
+        previous = SPACE
+        for b in data + b"\n":
+            if b in mark_index:
+                continue
+            c = classes[b]
+            over_counts[previous][c] += 1
+            previous = c
+
+    def count_vowels(text, share=True):
+        """Where harakat stand in text, and which (share: and how often; the
+        running text's few marks say which one, not how densely)."""
+        data = cp1256(text)
+        if data is None:
+            return
+        context = SPACE
+        for b in data + b"\n":
+            if b in mark_index and b != TATWEEL:
+                vowel_counts[context][mark_index[b]] += 1
+            elif b not in mark_index and share:
+                no_vowel[context] += 1
+            context = classes[b]
+
+    def count_tatweels(text):
+        data = cp1256(text)
+        if data is None:
+            return
+        context = SPACE
+        for b in data + b"\n":
+            if b == TATWEEL:
+                tatweel_counts[context] += 1
+            elif b not in mark_index:
+                no_tatweel[context] += 1
+                if context == classes[TATWEEL]:
+                    after_tatweel[classes[b]] += 1
+            context = classes[b]
 
     words = arabic_words()
     heads = freedict()
     for _ in range(WORD_LIST_WEIGHT):
         for line in lines_of(words + heads, rng):
-            count(with_marks(line, rng))
+            count(line, with_marks(line, rng))
     translations, held = translation_messages(held_out)
     messages = qt_messages() + translations
     for message in messages:
         count(message)
+    vocalised = detect_text_sources.thesaurus_text(0)
+    for line in vocalised:
+        count_vowels(line)
+    for message in messages:
+        count_tatweels(stretched(message, rng))
+        # Its tanween and shadda, which a thesaurus's headwords seldom have.
+        for _ in range(RUNNING_MARK_WEIGHT):
+            count_vowels(message, share=False)
     if held_file is not None:
         with open(held_file, "w", encoding="utf-8") as f:
             # One message a line. A no-break space becomes a space: Mac
@@ -367,15 +465,34 @@ def main():
 
     # Log2 probabilities in sixteenths of a bit, with add-k smoothing.
     k = 0.5
-    scores = []
-    for row in counts:
-        total = sum(row) + k * CLASS_COUNT
-        scores.append([max(-32767, round(16 * math.log2((n + k) / total))) for n in row])
+    def log_table(table):
+        rows = []
+        for row in table:
+            total = sum(row) + k * CLASS_COUNT
+            rows.append([max(-32767, round(16 * math.log2((n + k) / total))) for n in row])
+        return rows
+    scores = log_table(counts)
+    over_scores = log_table(over_counts)
+
+    # The mark model: the share of each class that a harakah follows in
+    # vocalised text and which one it is (add-k smoothed); the share that a
+    # tatweel follows in stretched text, and what comes after a tatweel.
+    vowel_share = [(sum(row) + 0.05) / (sum(row) + no + 1) for row, no in zip(vowel_counts, no_vowel)]
+    tatweel_share = [(n + 0.05) / (n + no + 1) for n, no in zip(tatweel_counts, no_tatweel)]
+    mark_scores = []
+    for row in vowel_counts:
+        total = sum(row) + k * len(VOWELS)
+        mark_scores += [max(-32767, round(16 * math.log2((n + k) / total))) for n in row]
+    total = sum(after_tatweel) + k * CLASS_COUNT
+    after_tatweel_scores = [max(-32767, round(16 * math.log2((n + k) / total))) for n in after_tatweel]
+    mark_of = [0] * 256
+    for i, b in enumerate(MARKS):
+        mark_of[b] = i + 1
 
     column = [sum(row[c] for row in counts) for c in range(CLASS_COUNT)]
     unigram = [max(-32767, round(16 * math.log2((n + k) / (sum(column) + k * CLASS_COUNT)))) for n in column]
     out = ["// Generated by scripts/train_detect_model.py from hunspell-ar, dict-freedict-ara-eng,",
-           "// qt6-translations-l10n, " + ", ".join(TRANSLATION_PACKAGES) + "; do not edit.", ""]
+           "// qt6-translations-l10n, mythes-ar, " + ", ".join(TRANSLATION_PACKAGES) + "; do not edit.", ""]
     def array(comment, element, name, values, per_row, show=str):
         if comment:
             out.extend(["", comment])
@@ -388,9 +505,24 @@ def main():
     array("// The class of each Windows-1256 byte.", "std::uint8_t", "ModelClassOf", classes, 16)
     array("// log2 P(class | previous class) in sixteenths of a bit, by previous class.", "std::int16_t",
           "ModelScores", [s for row in scores for s in row], CLASS_COUNT)
+    array("// The same over the marks (harakat and tatweel skipped), for densely marked text.", "std::int16_t",
+          "ModelOverMarkScores", [s for row in over_scores for s in row], CLASS_COUNT)
     array("// log2 P(class) in sixteenths of a bit: a sample's first byte, whose neighbour is unknown.",
           "std::int16_t", "ModelFirstScores", unigram, CLASS_COUNT)
-    array("// Each byte's part in a word: 0 none, 1 a letter, 2 a diacritic.", "std::uint8_t",
+    out.append("")
+    out.append(f"inline constexpr int ModelVowelCount = {len(VOWELS)};")
+    out.append(f"inline constexpr int ModelTatweelMark = {len(MARKS)};")
+    array("// Which mark each Windows-1256 byte is, from 1 (the harakat, then the tatweel); 0 for none.",
+          "std::uint8_t", "ModelMarkOf", mark_of, 16)
+    array("// In fully vocalised text, the share of each class that a harakah follows.", "float",
+          "ModelVowelShare", vowel_share, 8, lambda v: f"{v:.6f}f")
+    array("// log2 P(harakah | class before, a harakah follows) in sixteenths of a bit, by class before.",
+          "std::int16_t", "ModelVowelScores", mark_scores, len(VOWELS))
+    array("// In stretched text, the share of each class that a tatweel follows.", "float",
+          "ModelTatweelShare", tatweel_share, 8, lambda v: f"{v:.6f}f")
+    array("// log2 P(class | after a tatweel) in sixteenths of a bit.", "std::int16_t",
+          "ModelAfterTatweelScores", after_tatweel_scores, CLASS_COUNT)
+    array("// Each byte's part in a word: 0 none, 1 a letter, 2 a mark.", "std::uint8_t",
           "LexiconWordPart", part, 16)
     out.append("")
     out.append(f"// The words of the running text ({len(lexicon)}), a Bloom filter of {LEXICON_HASHES} hashes.")
@@ -400,7 +532,8 @@ def main():
     with open("src/detect/DetectModel.inc", "w", encoding="ascii") as f:
         f.write("\n".join(out) + "\n")
     print(f"{len(words)} hunspell words, {len(heads)} freedict headwords, "
-          f"{len(messages)} translated messages, {len(lexicon)} words in the lexicon")
+          f"{len(messages)} translated messages, {len(vocalised)} lines of vocalised thesaurus, "
+          f"{len(lexicon)} words in the lexicon")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -15,8 +16,8 @@ namespace {
 constexpr double Tempering = 0.25;
 // A text whose best reading averages fewer bits per byte than this is not
 // much like anything the model knows (binary data, another script).
-constexpr double PlainBitsPerByte = -5.0;
-constexpr double NoiseBitsPerByte = -7.5;
+constexpr double PlainBitsPerByte = -6.0;
+constexpr double NoiseBitsPerByte = -8.5;
 // The model learnt Latin letters from the Latin words of Arabic messages, so
 // English text reads a little less plausible to it than Arabic text does.
 constexpr double AsciiAllowanceBits = 1.0;
@@ -30,6 +31,34 @@ constexpr std::size_t Utf8ScoredBytes = 256 * 1024;
 // decided by the bigrams alone).
 constexpr double UnknownWordBits = 8;
 constexpr std::size_t LexiconScoredBytes = 16 * 1024;
+// Marks (harakat and tatweel): a stray mark is scored as a class of the letter
+// pairs, as the model learnt it. A densely marked text is scored over its
+// marks: a second table of letter pairs skips them, and the mark model scores
+// each where it stands. How densely a text is marked is its own, from a few
+// marks to every letter vocalised: each reading is scored at the density of
+// this list that suits it best, and pays for the choice; then it takes the
+// better of the two scores. The marks are read in the sample's first 64 KiB,
+// byte by byte, page by page; a longer sample's letter pairs are counted whole
+// and the marks' part scaled to it.
+// The first density, a few marks, is the likeliest: it costs one bit, the
+// others four.
+constexpr std::array<double, 9> MarkDensities = {0.003, 0.01, 0.03, 0.1, 0.2, 0.35, 0.5, 0.75, 1.0};
+constexpr std::array<double, 9> MarkDensityBits = {1, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr double LeadingMarkBits = 6;   // a mark that opens the sample, its letter cut off
+constexpr std::size_t MarkScoredBytes = 64 * 1024;
+// An Arabic percent sign, comma or digit straight against a Latin letter or an
+// ASCII percent sign ("%s" read with an Arabic percent sign) is a misreading.
+constexpr int ArabicSignBits = 12;
+// An Arabic comma between two Latin words ("one، two"): Arabic text writes
+// it after a Latin word before Arabic ones, an English phrase its own comma.
+constexpr int LatinListCommaBits = 4;
+
+// A byte that reads as a character Windows-1256 has no place for (a box
+// drawing, a letter of another script) or as none at all: Arabic text in
+// any page is written in characters Windows-1256 holds, so a reading full of
+// them is a misreading, however cheaply the model's catch-all class follows
+// itself.
+constexpr int UnplacedBits = 4;
 
 constexpr std::uint8_t Waw = 0xE6;
 
@@ -50,7 +79,17 @@ bool InLexicon(std::span<const std::uint8_t> key)
 
 // A word is known as it stands, or after a leading conjunction (waw, feh)
 // and then a preposition (beh, lam, kaf) that are written joined to it.
+bool KnownStem(std::span<const std::uint8_t> word);
+
+// Or as the accusative of a known word: its alef (which carries the tanween
+// in vocalised text) added at the end ("awwalan", "hatman").
 bool KnownWord(std::span<const std::uint8_t> word)
+{
+    constexpr std::uint8_t Alef = 0xC7;
+    return KnownStem(word) || (word.size() >= 4 && word.back() == Alef && KnownStem(word.first(word.size() - 1)));
+}
+
+bool KnownStem(std::span<const std::uint8_t> word)
 {
     constexpr std::uint8_t Feh = 0xDD, Beh = 0xC8, Lam = 0xE1, Kaf = 0xDF, Alef = 0xC7;
     if (InLexicon(word))
@@ -122,7 +161,16 @@ struct ByteProfile {
     bool Shaped = false;
     std::array<std::uint8_t, 256> Join{};
     std::array<bool, 256> Letter{};
+    // The mark each byte reads as (from 1; 0 for none), and whether any does.
+    std::array<std::uint8_t, 256> Mark{};
+    bool Marks = false;
+    // Arabic signs: 1 a percent sign or digit, 2 the comma; and what must not
+    // stand against them.
+    std::array<std::uint8_t, 256> ArabicSign{};
+    std::array<bool, 256> LatinOrPercent{};
 };
+
+enum : std::uint8_t { NoSign, PercentOrDigit, ArabicComma };
 
 constexpr std::array<SourcePage, 12> BytePages = {
     SourcePage::Windows, SourcePage::Nafitha, SourcePage::Sakhr,  SourcePage::Ados,
@@ -149,15 +197,29 @@ ByteProfile MakeProfile(SourcePage page)
         profile.Last[b] = ModelClassOf[text.back()];
         // A byte the page defines no character for, or one Windows-1256 has
         // no place for, reads as nothing the model knows, not as "?".
-        if (decoder.Unrepresentable() > lost || (!IsLegacyPage(page) && StandardPageChar(page, byte) == 0xFFFD))
+        if (decoder.Unrepresentable() > lost || (!IsLegacyPage(page) && StandardPageChar(page, byte) == 0xFFFD)) {
             profile.First[b] = profile.Last[b] = ModelClassOf[0];
+            profile.Inside[b] -= UnplacedBits * 16;
+        }
+        const bool defined = profile.First[b] != ModelClassOf[0] || text.front() == 0;
         lost = decoder.Unrepresentable();
+        if (text.size() == 1 && defined && ModelMarkOf[text.front()] != 0) {
+            profile.Mark[b] = ModelMarkOf[text.front()];
+            profile.Marks = true;
+        }
+        char32_t c = text.size() == 1 ? static_cast<char32_t>(text.front()) : 0;
         if (!IsLegacyPage(page)) {
-            const char32_t c = StandardPageChar(page, byte);
+            c = StandardPageChar(page, byte);
             profile.Join[b] = FormJoining(c);
             profile.Letter[b] = IsArabicLetterOrMark(c) || c == 0x0640;
             profile.Shaped = profile.Shaped || profile.Join[b] != 0;
         }
+        const bool arabicDigit = (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9);
+        if (c == 0x066A || arabicDigit)
+            profile.ArabicSign[b] = PercentOrDigit;
+        else if (c == 0x060C || (IsLegacyPage(page) && c == 0xA1))
+            profile.ArabicSign[b] = ArabicComma;
+        profile.LatinOrPercent[b] = c == '%' || (c < 0x80 && std::isalpha(static_cast<int>(c)));
     }
     return profile;
 }
@@ -206,10 +268,134 @@ bool IsUtf8(std::span<const std::uint8_t> bytes)
     return true;
 }
 
+// The classes of Arabic letters, the only ones that carry a mark.
+const std::array<bool, ModelClassCount>& LetterClasses()
+{
+    static const std::array<bool, ModelClassCount> letters = [] {
+        std::array<bool, ModelClassCount> made{};
+        for (std::size_t b = 0; b < 256; ++b)
+            made[ModelClassOf[b]] = made[ModelClassOf[b]] || LexiconWordPart[b] == 1;
+        return made;
+    }();
+    return letters;
+}
+
+// What reading the marks over the letters changes in a page's score, in bits:
+// the letter pairs over the marks instead of through them, and the marks' own
+// score at the densities that suit them; zero when that scores no better
+// (a reading without marks, or with a stray one). A stretched text with a
+// stray harakah (a tanween in an unvocalised text) is read over its tatweels
+// only: its harakat then keep the score of the letter pairs.
+double MarkCorrection(const ByteProfile& profile, std::span<const std::uint8_t> head)
+{
+    // In sixteenths of a bit: the letter pairs through every byte, over the
+    // marks, and through the harakat but over the tatweels.
+    std::int64_t through = 0, over = 0, overTatweels = 0;
+    std::array<std::uint32_t, ModelClassCount> noMark{}, tatweels{};
+    std::array<std::uint32_t, ModelClassCount * ModelVowelCount> vowels{};
+    std::size_t vowelCount = 0, tatweelCount = 0, leading = 0;
+    std::uint8_t previous = 0, letter = 0, context = 0, beforeTatweel = 0;
+    bool started = false, afterTatweel = false, carried = false;
+    const auto& letterClasses = LetterClasses();
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        const std::uint8_t b = head[i];
+        const std::int32_t step = (i == 0 ? ModelFirstScores[profile.First[b]] : Score(previous, profile.First[b])) + profile.Inside[b];
+        through += step;
+        // A mark stands on a letter (or on the marks a letter already
+        // carries); after a space, a sign or a byte the model does not know
+        // it is a stray one, scored as a class of the letter pairs: else a
+        // misreading full of unknown bytes would pass off the marks it makes
+        // as vocalisation.
+        const std::uint8_t mark = started && !carried ? 0 : profile.Mark[b];
+        if (mark == ModelTatweelMark && started) {
+            // Over the tatweels only: the pair across the tatweel.
+            beforeTatweel = afterTatweel ? beforeTatweel : previous;
+        } else if (afterTatweel && started) {
+            overTatweels += Score(beforeTatweel, profile.First[b]) + profile.Inside[b];
+        } else {
+            overTatweels += step;
+        }
+        previous = profile.Last[b];
+        if (mark != 0) {
+            if (!started) {
+                ++leading;
+            } else if (mark == ModelTatweelMark) {
+                ++tatweels[context];
+                ++tatweelCount;
+            } else {
+                ++vowels[static_cast<std::size_t>(context) * ModelVowelCount + mark - 1];
+                ++vowelCount;
+            }
+            afterTatweel = mark == ModelTatweelMark;
+            context = profile.First[b];
+            continue;
+        }
+        if (started) {
+            over += ModelOverMarkScores[static_cast<std::size_t>(letter) * ModelClassCount + profile.First[b]];
+            ++noMark[context];
+        } else {
+            over += ModelFirstScores[profile.First[b]];
+            started = true;
+        }
+        // A tatweel stretches a joint: what follows it is a letter.
+        if (afterTatweel) {
+            over += ModelAfterTatweelScores[profile.First[b]];
+            overTatweels += ModelAfterTatweelScores[profile.First[b]];
+        }
+        afterTatweel = false;
+        over += profile.Inside[b];
+        letter = context = profile.Last[b];
+        carried = letterClasses[letter];
+    }
+    if (vowelCount == 0 && tatweelCount == 0 && leading == 0)
+        return 0;
+
+    // Which harakah or that a tatweel, where each stands; then how densely.
+    double vowelBits = 0, tatweelBits = 0;
+    for (std::size_t k = 0; k < vowels.size(); ++k) {
+        if (vowels[k] != 0)
+            vowelBits += vowels[k] * (std::log2(ModelVowelShare[k / ModelVowelCount]) + ModelVowelScores[k] / 16.0);
+    }
+    for (std::size_t c = 0; c < tatweels.size(); ++c) {
+        if (tatweels[c] != 0)
+            tatweelBits += tatweels[c] * std::log2(ModelTatweelShare[c]);
+    }
+    // The best density of each kind of mark (none when withVowels is false:
+    // the harakat are then scored as letters).
+    const auto densities = [&](bool withVowels) {
+        const std::size_t marked = withVowels ? vowelCount : 0;
+        double best = -std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < MarkDensities.size(); ++i) {
+            if (marked == 0 && i != 0)
+                continue;
+            const double v = marked == 0 ? 0 : MarkDensities[i];
+            for (std::size_t j = 0; j < MarkDensities.size(); ++j) {
+                if (tatweelCount == 0 && j != 0)
+                    continue;
+                const double t = tatweelCount == 0 ? 0 : MarkDensities[j];
+                double bits = (marked == 0 ? 0 : static_cast<double>(marked) * std::log2(v) - MarkDensityBits[i])
+                    + (tatweelCount == 0 ? 0 : static_cast<double>(tatweelCount) * std::log2(t) - MarkDensityBits[j]);
+                for (std::size_t c = 0; c < noMark.size(); ++c) {
+                    if (noMark[c] != 0)
+                        bits += noMark[c] * std::log2(std::max(1e-6, 1 - v * ModelVowelShare[c] - t * ModelTatweelShare[c]));
+                }
+                best = std::max(best, bits);
+            }
+        }
+        return best;
+    };
+    const double leadingBits = LeadingMarkBits * static_cast<double>(leading);
+    double correction = static_cast<double>(over - through) / 16.0 + densities(true) + vowelBits + tatweelBits - leadingBits;
+    if (tatweelCount != 0 && vowelCount != 0)
+        correction = std::max(correction, static_cast<double>(overTatweels - through) / 16.0 + densities(false) + tatweelBits);
+    return std::max(0.0, correction);
+}
+
 struct Candidate {
     SourcePage Page;
     double Bits = 0;         // log2 likelihood of its reading
     std::size_t Group = 0;   // candidates of one group give the same text
+    bool Shaped = false;     // a page of shaped forms
 };
 
 } // namespace
@@ -247,6 +433,14 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
         if (pairCount[p] != 0)
             pairs.push_back({static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p), pairCount[p]});
     }
+    // Bytes that stand between two Latin words as a comma does ("one, two"):
+    // a page that reads the comma there as the Arabic one pays for it.
+    std::array<std::uint32_t, 256> betweenLatinWords{};
+    const auto latin = [](std::uint8_t b) { return b < 0x80 && std::isalpha(b) != 0; };
+    for (std::size_t i = 1; i + 2 < Sample.size(); ++i) {
+        if (Sample[i + 1] == ' ' && latin(Sample[i - 1]) && latin(Sample[i + 2]))
+            ++betweenLatinWords[Sample[i]];
+    }
     const bool ascii = std::all_of(byteCount.begin() + 0x80, byteCount.end(), [](std::uint64_t n) { return n == 0; });
 
     std::vector<Candidate> candidates;
@@ -261,6 +455,17 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
             score += static_cast<std::int64_t>(byteCount[b]) * profile.Inside[b];
         for (const Pair& pair : pairs)
             score += static_cast<std::int64_t>(pair.Count) * Score(profile.Last[pair.A], profile.First[pair.B]);
+        std::int64_t signs = 0;
+        for (const Pair& pair : pairs) {
+            const std::uint8_t a = profile.ArabicSign[pair.A], b = profile.ArabicSign[pair.B];
+            signs += pair.Count * ((a != NoSign && profile.LatinOrPercent[pair.B])
+                                   || (b == PercentOrDigit && profile.LatinOrPercent[pair.A]));
+        }
+        score -= signs * ArabicSignBits * 16;
+        std::int64_t listed = 0;
+        for (std::size_t b = 0; b < 256; ++b)
+            listed += profile.ArabicSign[b] == ArabicComma ? betweenLatinWords[b] : 0;
+        score -= listed * LatinListCommaBits * 16;
         if (profile.Shaped) {
             std::int64_t logical = 0, visual = 0;
             for (const Pair& pair : pairs) {
@@ -272,7 +477,12 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
             score -= std::min(logical, visual) * MisjoinedBits * 16;
         }
 
-        Candidate candidate{BytePages[k], score / 16.0, groupOwner.size()};
+        double bits = score / 16.0;
+        if (profile.Marks) {
+            const std::span<const std::uint8_t> head = Sample.first(std::min(Sample.size(), MarkScoredBytes));
+            bits += MarkCorrection(profile, head) * static_cast<double>(Sample.size()) / static_cast<double>(head.size());
+        }
+        Candidate candidate{BytePages[k], bits, groupOwner.size(), profile.Shaped};
         for (std::size_t g = 0; g < groupOwner.size(); ++g) {
             const ByteProfile& other = profiles[groupOwner[g]];
             bool same = true;
@@ -310,8 +520,15 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
                     previous = next;
                 }
             }
+            // Windows-1256 text reads as itself through the WINDOWS profile.
+            double bits = score / 16.0;
+            if (!text.empty()) {
+                const std::span<const std::uint8_t> head = text.first(std::min(text.size(), MarkScoredBytes));
+                bits += MarkCorrection(profiles.front(), head) * static_cast<double>(text.size())
+                    / static_cast<double>(head.size());
+            }
             // Per byte of the sample, as the single-byte pages are scored.
-            utf8.Bits = score / 16.0 * static_cast<double>(Sample.size()) / static_cast<double>(scored);
+            utf8.Bits = bits * static_cast<double>(Sample.size()) / static_cast<double>(scored);
             groupOwner.push_back(candidates.size());
         }
         candidates.push_back(utf8);
@@ -354,10 +571,26 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
     const double plausible
         = std::clamp((perByte - NoiseBitsPerByte) / (PlainBitsPerByte - NoiseBitsPerByte), 0.0, 1.0);
 
-    for (const Candidate& candidate : candidates)
-        detection.Ranking.push_back({candidate.Page, share[candidate.Group] / total * plausible});
-    std::stable_sort(detection.Ranking.begin(), detection.Ranking.end(),
-                     [](const PageLikelihood& a, const PageLikelihood& b) { return a.Confidence > b.Confidence; });
+    // Pages that give the same Windows-1256 text may still differ in Unicode
+    // (IBM864 keeps shaped forms and its own percent sign, which UTF-8 output
+    // shows): within a group the page whose own reading scored best comes
+    // first; on a tie a page of plain letters before one of shaped forms
+    // (bytes that read as letters both ways, with nothing amiss in their
+    // forms, are no sign of a shaping page), then the list order.
+    std::vector<std::size_t> order(candidates.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Candidate& x = candidates[a];
+        const Candidate& y = candidates[b];
+        if (x.Group != y.Group)
+            return share[x.Group] > share[y.Group];
+        if (x.Bits != y.Bits)
+            return x.Bits > y.Bits;
+        return !x.Shaped && y.Shaped;
+    });
+    for (const std::size_t i : order)
+        detection.Ranking.push_back({candidates[i].Page, share[candidates[i].Group] / total * plausible});
     detection.Best = detection.Ranking.front().Page;
     detection.Confidence = detection.Ranking.front().Confidence;
     return detection;

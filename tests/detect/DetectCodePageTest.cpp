@@ -36,10 +36,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-// What a page turns the bytes into, as Windows-1256.
-Bytes Converted(SourcePage page, const Bytes& bytes)
+// What a page turns the bytes into, as Windows-1256 (or UTF-8).
+Bytes Converted(SourcePage page, const Bytes& bytes, TargetEncoding target = TargetEncoding::Cp1256)
 {
-    SourceDecoder decoder(page, TargetEncoding::Cp1256);
+    SourceDecoder decoder(page, target);
     const auto out = decoder.Convert(bytes.data(), bytes.size());
     return Bytes(out.begin(), out.end());
 }
@@ -124,6 +124,92 @@ TEST(DetectCodePage, ShortSamplesThatDifferOnlyInAFewLetters)
         const Detection found = DetectCodePage(sample);
         EXPECT_EQ(Converted(found.Best, sample), Converted(c.Page, sample))
             << c.What << ": taken for " << NameOf(found.Best);
+    }
+}
+
+// A vocalised paragraph written for these tests, as a school reader writes
+// it: a haraka on nearly every letter, shadda and tanween.
+const std::string Vocalised =
+    "ذَهَبَ الوَلَدُ إِلَى المَدْرَسَةِ فِي الصَّبَاحِ البَاكِرِ، وَحَمَلَ مَعَهُ كِتَابًا جَدِيدًا. "
+    "قَرَأَ المُعَلِّمُ قِصَّةً جَمِيلَةً عَنْ طَائِرٍ صَغِيرٍ يَبْحَثُ عَنْ بَيْتِهِ، فَفَرِحَ التَّلَامِيذُ وَصَفَّقُوا لَهُ.\n"
+    "وَفِي المَسَاءِ جَلَسَتِ الأُسْرَةُ حَوْلَ المَائِدَةِ، وَتَحَدَّثَ الأَبُ عَنْ رِحْلَتِهِ إِلَى المَدِينَةِ القَدِيمَةِ.\n";
+
+// The same kind of text with the words stretched by tatweels, as titles and
+// old printed forms are.
+const std::string Stretched =
+    "مـــرحـبـا بـكـم فـي الـمـكـتـبـة الـعـامـة، نـتـمـنـى لـكـم وقـتـاً مـمـتـعـاً مـع الـكـتـب "
+    "والـمـجـلات الـجـديـدة. الـقـاعـة مـفـتـوحـة مـن الـسـاعـة الـثـامـنـة صـبـاحـاً.\n";
+
+TEST(DetectCodePage, MarkedTextIsReadAsMarksOverTheLetters)
+{
+    // Pages that read harakat or tatweel as letters (IBM: a fatha as waw, a
+    // shadda as yeh) must not win on text full of them; and the right answer
+    // on a whole such text is sure of itself.
+    struct Case {
+        const char* What;
+        SourcePage Page;
+        const std::string& Utf8;
+    } const cases[] = {
+        {"vocalised, Windows-1256", SourcePage::Windows, Vocalised},
+        {"vocalised, ASMO406", SourcePage::Asmo406, Vocalised},
+        {"vocalised, ISO-8859-6", SourcePage::Iso8859_6, Vocalised},
+        {"vocalised, UTF-8", SourcePage::Utf8, Vocalised},
+        {"stretched, ASMO406", SourcePage::Asmo406, Stretched},
+        {"stretched, Windows-1256", SourcePage::Windows, Stretched},
+        {"stretched, MACARABIC", SourcePage::MacArabic, Stretched},
+    };
+    for (const Case& c : cases) {
+        // A page without a sukun (ASMO406) writes the rest.
+        const Bytes sample = c.Page == SourcePage::Utf8 ? AsBytes(c.Utf8)
+                                                        : WrittenIn(c.Page, Converted(SourcePage::Utf8, AsBytes(c.Utf8)));
+        const Bytes text = Converted(c.Page, sample);
+        const Detection found = DetectCodePage(sample);
+        EXPECT_EQ(Converted(found.Best, sample), text) << c.What << ": taken for " << NameOf(found.Best);
+        EXPECT_GE(found.Confidence, 0.9) << c.What;
+    }
+}
+
+TEST(DetectCodePage, MarksThatNoLetterCarriesAreNoVocalisation)
+{
+    // CP720 reads a few letters of the DOS pages as harakat and most of the
+    // rest as box drawings; those "harakat" stand after bytes that are no
+    // letters, and must not pass the reading off as vocalised text. A
+    // thesaurus's lines, written for these tests, in pages without harakat
+    // (the letters stay, their marks are dropped), cut into 50-byte pieces.
+    const std::string thesaurus =
+        "نَزَعَ(هُ) خَلَعَ(هُ)، حَفِظَ(هُ) صَانَ(هُ)، قَطَعَ(الحَبْلَ) بَتَرَ(هُ)، أَعْطَى-هُ-(المَالَ) وَهَبَ(هُ)\n"
+        "رَحَلَ(عَنْهُ) فَارَقَ(هُ)، اِنْقَطَعَ(عَنْهُ) هَجَرَ(هُ)، شَرِبَ(المَاءَ) رَوِيَ، أَكَلَ(الطَّعَامَ) طَعِمَ(هُ)\n";
+    for (const SourcePage page : {SourcePage::Nafitha, SourcePage::Sakhr}) {
+        const Bytes text = WrittenIn(page, Converted(SourcePage::Utf8, AsBytes(thesaurus)));
+        for (std::size_t start = 0; start + 50 <= text.size(); start += 5) {
+            const Bytes sample(text.begin() + static_cast<std::ptrdiff_t>(start),
+                               text.begin() + static_cast<std::ptrdiff_t>(start + 50));
+            const Detection found = DetectCodePage(sample);
+            EXPECT_NE(found.Best, SourcePage::Cp720) << NameOf(page) << " from byte " << start;
+        }
+    }
+}
+
+TEST(DetectCodePage, ArabicSignsAgainstLatinLettersPay)
+{
+    // IBM864 reads the percent sign as the Arabic one: in a message with
+    // printf placeholders that reading puts it straight before a Latin
+    // letter. Its Windows-1256 text can be that of ISO-8859-6 (which has the
+    // same letters where these messages have theirs), but in UTF-8 it keeps
+    // "٪s" and its shaped forms: the page that wrote the message must be
+    // named, in both targets.
+    for (const std::string message : {"تعذر فتح الملف %s: %s\nلا يمكن حفظ %d من الملفات في المجلد %s\n",
+                                      "خطأ أثناء قراءة الوصلة الرمزية '%s': %s\n",
+                                      "خطأ أثناء فتح الملف %s: %s"}) {
+        const Bytes sample = WrittenIn(SourcePage::Iso8859_6, Converted(SourcePage::Utf8, AsBytes(message)));
+        const Detection found = DetectCodePage(sample);
+        for (const TargetEncoding target : {TargetEncoding::Cp1256, TargetEncoding::Utf8})
+            EXPECT_EQ(Converted(found.Best, sample, target), Converted(SourcePage::Iso8859_6, sample, target))
+                << message << "taken for " << NameOf(found.Best);
+        for (const PageLikelihood& likelihood : found.Ranking) {
+            if (likelihood.Page == SourcePage::Ibm864 && Converted(SourcePage::Ibm864, sample) != Converted(found.Best, sample))
+                EXPECT_LT(likelihood.Confidence, 0.1) << message;
+        }
     }
 }
 

@@ -207,8 +207,9 @@ TEST(DetectCodePage, ArabicSignsAgainstLatinLettersPay)
             EXPECT_EQ(Converted(found.Best, sample, target), Converted(SourcePage::Iso8859_6, sample, target))
                 << message << "taken for " << NameOf(found.Best);
         for (const PageLikelihood& likelihood : found.Ranking) {
-            if (likelihood.Page == SourcePage::Ibm864 && Converted(SourcePage::Ibm864, sample) != Converted(found.Best, sample))
+            if (likelihood.Page == SourcePage::Ibm864 && Converted(SourcePage::Ibm864, sample) != Converted(found.Best, sample)) {
                 EXPECT_LT(likelihood.Confidence, 0.1) << message;
+            }
         }
     }
 }
@@ -252,7 +253,7 @@ TEST(DetectCodePage, PlainAsciiAndEmptyAreWindows)
 TEST(DetectCodePage, SampleThatIsOneUnfinishedUtf8Sequence)
 {
     // Valid UTF-8 as far as it goes, yet it decodes to nothing.
-    for (const std::string sample : {std::string("\xEF"), std::string("\xD8"), std::string("\xF0\x9F")}) {
+    for (const std::string& sample : {std::string("\xEF"), std::string("\xD8"), std::string("\xF0\x9F")}) {
         const Detection found = DetectCodePage(AsBytes(sample));
         ASSERT_FALSE(found.Ranking.empty());
         EXPECT_GE(found.Confidence, 0.0);

@@ -83,10 +83,17 @@ bool KnownStem(std::span<const std::uint8_t> word);
 
 // Or as the accusative of a known word: its alef (which carries the tanween
 // in vocalised text) added at the end ("awwalan", "hatman").
+// Or as the adverb of a known noun: "-iyyan" added ("amaliyyan" from "amal").
 bool KnownWord(std::span<const std::uint8_t> word)
 {
-    constexpr std::uint8_t Alef = 0xC7;
-    return KnownStem(word) || (word.size() >= 4 && word.back() == Alef && KnownStem(word.first(word.size() - 1)));
+    constexpr std::uint8_t Alef = 0xC7, Yeh = 0xED;
+    if (KnownStem(word))
+        return true;
+    if (word.size() < 4 || word.back() != Alef)
+        return false;
+    if (KnownStem(word.first(word.size() - 1)))
+        return true;
+    return word.size() >= 5 && word[word.size() - 2] == Yeh && KnownStem(word.first(word.size() - 2));
 }
 
 bool KnownStem(std::span<const std::uint8_t> word)

@@ -10,7 +10,7 @@ punctuation, other Arabic-script letter, other); the letter pairs skip the
 marks (harakat and tatweel), so a vocalised or stretched word has the pairs of
 its plain form. A model of the marks: how often a mark follows each class in
 fully marked text, and which mark. And a lexicon: the words of the running
-text, as a Bloom filter. Every candidate page converts its sample
+text and of the thesaurus, as a Bloom filter. Every candidate page converts its sample
 to Windows-1256 and the model scores the result, so one model serves all
 pages.
 
@@ -38,8 +38,9 @@ the whole vocabulary, running text gives how words are written in sentences
 ones). English text is not used: its punctuation (a Latin comma after every
 Latin word) is not the punctuation of Arabic files, and plain ASCII text is
 told apart without the model. The lexicon holds the words of the running text
-only: the word lists' inflected forms include the words a misread page makes
-(a heh for a teh marbuta) too often.
+and of the thesaurus's even entries (without their marks), not those of the
+word lists: their inflected forms, and hunspell's stems too, include the words
+a misread page makes (a heh for a teh marbuta) too often.
 
 The weights were chosen on a held-out package (--hold-out
 thunderbird-l10n-ar), not on the evaluation text.
@@ -151,12 +152,13 @@ def byte_classes():
 
 CLASS_COUNT = ARABIC_FIRST + len(ARABIC_LETTERS)
 
-# The lexicon: the words of the running text, as a Bloom filter of
-# 2^LEXICON_BITS bits set by LEXICON_HASHES hashes of each word. A word is a
+# The lexicon: the words of the running text and of the thesaurus, as a
+# Bloom filter of 2^LEXICON_BITS bits set by LEXICON_HASHES hashes of each
+# word (about 19,000 words: 0.1 % false hits; at 2^18 bits it would be 0.8 %). A word is a
 # run of Arabic-script bytes; its key is its letters without the marks (a
 # page that turns a diacritic into a letter makes another word; a stretched
 # word is the same word).
-LEXICON_BITS = 18
+LEXICON_BITS = 19
 LEXICON_HASHES = 3
 NOT_IN_WORD, WORD_LETTER, WORD_MARK = 0, 1, 2
 
@@ -453,11 +455,10 @@ def main():
             f.writelines(m.replace("\n", " ").replace("\xa0", " ") + "\n" for m in held)
 
     part = word_bytes(classes)
-    word_count = {}
-    for message in messages:
-        for word in words_of(cp1256(message) or b"", part):
-            word_count[word] = word_count.get(word, 0) + 1
-    lexicon = sorted(word_count)
+    lexicon = set()
+    for line in messages + vocalised:
+        lexicon.update(words_of(cp1256(line) or b"", part))
+    lexicon = sorted(lexicon)
     bloom = [0] * ((1 << LEXICON_BITS) // 64)
     for word in lexicon:
         for bit in bloom_positions(word):
@@ -525,12 +526,14 @@ def main():
     array("// Each byte's part in a word: 0 none, 1 a letter, 2 a mark.", "std::uint8_t",
           "LexiconWordPart", part, 16)
     out.append("")
-    out.append(f"// The words of the running text ({len(lexicon)}), a Bloom filter of {LEXICON_HASHES} hashes.")
+    out.append(f"// The words of the running text and the thesaurus ({len(lexicon)}), a Bloom filter of {LEXICON_HASHES} hashes.")
     out.append(f"inline constexpr int LexiconBits = {LEXICON_BITS};")
     out.append(f"inline constexpr int LexiconHashes = {LEXICON_HASHES};")
     array(None, "std::uint64_t", "LexiconFilter", bloom, 4, lambda w: f"0x{w:016x}")
     with open("src/detect/DetectModel.inc", "w", encoding="ascii") as f:
         f.write("\n".join(out) + "\n")
+    fill = sum(bin(w).count("1") for w in bloom) / (1 << LEXICON_BITS)
+    print(f"lexicon filter: {fill:.3f} of its bits set, {100 * fill ** LEXICON_HASHES:.2f} % false hits")
     print(f"{len(words)} hunspell words, {len(heads)} freedict headwords, "
           f"{len(messages)} translated messages, {len(vocalised)} lines of vocalised thesaurus, "
           f"{len(lexicon)} words in the lexicon")

@@ -46,6 +46,12 @@ constexpr std::array<double, 9> MarkDensities = {0.003, 0.01, 0.03, 0.1, 0.2, 0.
 constexpr std::array<double, 9> MarkDensityBits = {1, 4, 4, 4, 4, 4, 4, 4, 4};
 constexpr double LeadingMarkBits = 6;   // a mark that opens the sample, its letter cut off
 constexpr std::size_t MarkScoredBytes = 64 * 1024;
+// The tanween of the accusative (a fathatan on a word-final alef, written
+// after it or before it) is the one mark unvocalised prose writes as a rule:
+// in the handbook about one alef in thirty carries it. It is read over the
+// letters, as the other marks are, at this price rather than the price of
+// vocalisation: else a reading where it is a noon (IBM) was as likely.
+constexpr double AccusativeTanweenBits = 2;
 // An Arabic percent sign, comma or digit straight against a Latin letter or an
 // ASCII percent sign ("%s" read with an Arabic percent sign) is a misreading.
 constexpr int ArabicSignBits = 12;
@@ -83,10 +89,17 @@ bool KnownStem(std::span<const std::uint8_t> word);
 
 // Or as the accusative of a known word: its alef (which carries the tanween
 // in vocalised text) added at the end ("awwalan", "hatman").
+// Or as the adverb of a known noun: "-iyyan" added ("amaliyyan" from "amal").
 bool KnownWord(std::span<const std::uint8_t> word)
 {
-    constexpr std::uint8_t Alef = 0xC7;
-    return KnownStem(word) || (word.size() >= 4 && word.back() == Alef && KnownStem(word.first(word.size() - 1)));
+    constexpr std::uint8_t Alef = 0xC7, Yeh = 0xED;
+    if (KnownStem(word))
+        return true;
+    if (word.size() < 4 || word.back() != Alef)
+        return false;
+    if (KnownStem(word.first(word.size() - 1)))
+        return true;
+    return word.size() >= 5 && word[word.size() - 2] == Yeh && KnownStem(word.first(word.size() - 2));
 }
 
 bool KnownStem(std::span<const std::uint8_t> word)
@@ -284,8 +297,9 @@ const std::array<bool, ModelClassCount>& LetterClasses()
 // the letter pairs over the marks instead of through them, and the marks' own
 // score at the densities that suit them; zero when that scores no better
 // (a reading without marks, or with a stray one). A stretched text with a
-// stray harakah (a tanween in an unvocalised text) is read over its tatweels
-// only: its harakat then keep the score of the letter pairs.
+// stray harakah (a damma in an unvocalised text) is read over its tatweels
+// only: its harakat then keep the score of the letter pairs. The accusative's
+// tanween is no stray harakah (AccusativeTanweenBits).
 double MarkCorrection(const ByteProfile& profile, std::span<const std::uint8_t> head)
 {
     // In sixteenths of a bit: the letter pairs through every byte, over the
@@ -293,7 +307,13 @@ double MarkCorrection(const ByteProfile& profile, std::span<const std::uint8_t> 
     std::int64_t through = 0, over = 0, overTatweels = 0;
     std::array<std::uint32_t, ModelClassCount> noMark{}, tatweels{};
     std::array<std::uint32_t, ModelClassCount * ModelVowelCount> vowels{};
-    std::size_t vowelCount = 0, tatweelCount = 0, leading = 0;
+    std::size_t vowelCount = 0, tatweelCount = 0, leading = 0, accusatives = 0;
+    constexpr std::uint8_t Fathatan = 1;
+    const std::uint8_t alef = ModelClassOf[0xC7];
+    // Whether the byte at j ends a word (or the sample).
+    const auto endsWord = [&](std::size_t j) {
+        return j >= head.size() || (!LetterClasses()[profile.First[head[j]]] && profile.Mark[head[j]] == 0);
+    };
     std::uint8_t previous = 0, letter = 0, context = 0, beforeTatweel = 0;
     bool started = false, afterTatweel = false, carried = false;
     const auto& letterClasses = LetterClasses();
@@ -322,6 +342,9 @@ double MarkCorrection(const ByteProfile& profile, std::span<const std::uint8_t> 
             } else if (mark == ModelTatweelMark) {
                 ++tatweels[context];
                 ++tatweelCount;
+            } else if (mark == Fathatan && ((letter == alef && endsWord(i + 1))
+                           || (i + 1 < head.size() && profile.First[head[i + 1]] == alef && endsWord(i + 2)))) {
+                ++accusatives;
             } else {
                 ++vowels[static_cast<std::size_t>(context) * ModelVowelCount + mark - 1];
                 ++vowelCount;
@@ -347,7 +370,7 @@ double MarkCorrection(const ByteProfile& profile, std::span<const std::uint8_t> 
         letter = context = profile.Last[b];
         carried = letterClasses[letter];
     }
-    if (vowelCount == 0 && tatweelCount == 0 && leading == 0)
+    if (vowelCount == 0 && tatweelCount == 0 && leading == 0 && accusatives == 0)
         return 0;
 
     // Which harakah or that a tatweel, where each stands; then how densely.
@@ -385,7 +408,8 @@ double MarkCorrection(const ByteProfile& profile, std::span<const std::uint8_t> 
         return best;
     };
     const double leadingBits = LeadingMarkBits * static_cast<double>(leading);
-    double correction = static_cast<double>(over - through) / 16.0 + densities(true) + vowelBits + tatweelBits - leadingBits;
+    double correction = static_cast<double>(over - through) / 16.0 + densities(true) + vowelBits + tatweelBits - leadingBits
+        - AccusativeTanweenBits * static_cast<double>(accusatives);
     if (tatweelCount != 0 && vowelCount != 0)
         correction = std::max(correction, static_cast<double>(overTatweels - through) / 16.0 + densities(false) + tatweelBits);
     return std::max(0.0, correction);

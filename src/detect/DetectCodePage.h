@@ -27,7 +27,8 @@ struct Detection {
 // of the code page list (WINDOWS also stands for plain ASCII), UTF-8, IBM864,
 // CP720, ISO-8859-6, MACARABIC, and UTF-16 when a byte-order mark opens the
 // sample. Pages that turn the sample into the same Windows-1256 text are one
-// answer; of them the earliest in SourcePage order is named. An empty or
+// answer; of them the one whose own reading scores best is named (on a tie,
+// plain letters before shaped forms, then SourcePage order). An empty or
 // ASCII-only sample is WINDOWS (or UTF-8, which reads it alike).
 Detection DetectCodePage(std::span<const std::uint8_t> Sample);
 

@@ -112,6 +112,8 @@ TEST(DetectCodePage, ShortSamplesThatDifferOnlyInAFewLetters)
     } const cases[] = {
         {"shadda and tanween, which IBM reads as yeh and noon", SourcePage::Asmo406,
          "لف متوفّر دائمًا على هذا الجهاز، تأكّد من ذلك أولًا."},
+        {"the accusative's tanween, which IBM reads as a noon", SourcePage::Asmo406,
+         "اً يعمل البرنامج شهرياً على كل جهاز"},
         {"teh marbuta, which IBM reads as heh; the sample opens on one", SourcePage::Iso8859_6,
          "ة تسمية الرسالة الحالية في النافذة"},
         {"the Arabic comma, which ASMO406 reads as a Latin one", SourcePage::Iso8859_6,

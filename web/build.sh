@@ -24,6 +24,7 @@ sources=(
   src/codepage/OutputSafety.cpp
   src/codepage/PendingTempFiles.cpp
   src/detect/DetectCodePage.cpp
+  src/detect/Lexicon.cpp
   src/dbase/TableLayout.cpp
   src/dbase/TableConverter.cpp
   src/dbase/TableByteMap.cpp

@@ -1,5 +1,7 @@
 #include "DetectCodePage.h"
 
+#include "Lexicon.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -66,101 +68,9 @@ constexpr int LatinListCommaBits = 4;
 // itself.
 constexpr int UnplacedBits = 4;
 
-constexpr std::uint8_t Waw = 0xE6;
-
-bool InLexicon(std::span<const std::uint8_t> key)
-{
-    std::uint64_t h = 0xCBF29CE484222325ULL;
-    for (const std::uint8_t b : key)
-        h = (h ^ b) * 0x100000001B3ULL;
-    const std::uint64_t step = (h >> 32) | 1;
-    constexpr std::uint64_t mask = (std::uint64_t{1} << LexiconBits) - 1;
-    for (int i = 0; i < LexiconHashes; ++i) {
-        const std::uint64_t bit = (h + static_cast<std::uint64_t>(i) * step) & mask;
-        if ((LexiconFilter[bit / 64] >> (bit % 64) & 1) == 0)
-            return false;
-    }
-    return true;
-}
-
-// A word is known as it stands, or after a leading conjunction (waw, feh)
-// and then a preposition (beh, lam, kaf) that are written joined to it.
-bool KnownStem(std::span<const std::uint8_t> word);
-
-// Or as the accusative of a known word: its alef (which carries the tanween
-// in vocalised text) added at the end ("awwalan", "hatman").
-// Or as the adverb of a known noun: "-iyyan" added ("amaliyyan" from "amal").
-bool KnownWord(std::span<const std::uint8_t> word)
-{
-    constexpr std::uint8_t Alef = 0xC7, Yeh = 0xED;
-    if (KnownStem(word))
-        return true;
-    if (word.size() < 4 || word.back() != Alef)
-        return false;
-    if (KnownStem(word.first(word.size() - 1)))
-        return true;
-    return word.size() >= 5 && word[word.size() - 2] == Yeh && KnownStem(word.first(word.size() - 2));
-}
-
-bool KnownStem(std::span<const std::uint8_t> word)
-{
-    constexpr std::uint8_t Feh = 0xDD, Beh = 0xC8, Lam = 0xE1, Kaf = 0xDF, Alef = 0xC7;
-    if (InLexicon(word))
-        return true;
-    if (word.size() >= 4 && (word[0] == Waw || word[0] == Feh)) {
-        word = word.subspan(1);
-        if (InLexicon(word))
-            return true;
-    }
-    if (word.size() >= 5 && word[0] == Lam && word[1] == Lam) {
-        // lam + the article, whose alef is not written: "lil-".
-        std::array<std::uint8_t, 64> withArticle;
-        if (word.size() <= withArticle.size()) {
-            withArticle[0] = Alef;
-            std::copy(word.begin() + 1, word.end(), withArticle.begin() + 1);
-            if (InLexicon(std::span(withArticle.data(), word.size())))
-                return true;
-        }
-    }
-    return word.size() >= 4 && (word[0] == Beh || word[0] == Lam || word[0] == Kaf) && InLexicon(word.subspan(1));
-}
-
 int Score(std::uint8_t previous, std::uint8_t next)
 {
     return ModelScores[static_cast<std::size_t>(previous) * ModelClassCount + next];
-}
-
-// The words of Windows-1256 text (runs of Arabic-script bytes, diacritics
-// left out) that the lexicon does not know.
-std::size_t UnknownWords(std::span<const std::uint8_t> text)
-{
-    std::size_t unknown = 0;
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        if (LexiconWordPart[text[i]] == 0) {
-            ++i;
-            continue;
-        }
-        std::array<std::uint8_t, 64> letters;
-        std::size_t length = 0;
-        bool tooLong = false;
-        for (; i < n && LexiconWordPart[text[i]] != 0; ++i) {
-            if (LexiconWordPart[text[i]] != 1)
-                continue;
-            if (length < letters.size())
-                letters[length++] = text[i];
-            else
-                tooLong = true;
-        }
-        // Of the letters, only waw stands as a word by itself: a reading that
-        // breaks words into single letters does not escape the lexicon.
-        if (length == 0)
-            continue;
-        if (length == 1 ? letters[0] != Waw : tooLong || !KnownWord(std::span(letters.data(), length)))
-            ++unknown;
-    }
-    return unknown;
 }
 
 // A page that turns each byte into a fixed string, as the model sees it.

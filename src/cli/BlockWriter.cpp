@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 #include <sys/uio.h>
@@ -40,14 +41,17 @@ std::uint8_t* BlockWriter::Next()
 
 bool BlockWriter::Send(const FileHandle& Out, std::span<const std::uint8_t> Bytes)
 {
-    if (Bytes.empty())
+    if (Bytes.empty()) {
+        std::lock_guard lock(mutex_);
         return !failed_;
+    }
     if (!reserved_ && !Next())
         return false;
     Block& block = blocks_[queued_ % blocks_.size()];
     reserved_ = false;
-    const std::uint8_t* start = block.Data.Data();
-    if (Bytes.data() >= start && Bytes.data() + Bytes.size() <= start + blockBytes_) {
+    const auto start = reinterpret_cast<std::uintptr_t>(block.Data.Data());
+    const auto bytes = reinterpret_cast<std::uintptr_t>(Bytes.data());
+    if (bytes >= start && bytes + Bytes.size() <= start + blockBytes_) {
         block.Bytes = Bytes;
     } else {
         block.Copy.assign(Bytes.begin(), Bytes.end());

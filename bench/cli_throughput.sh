@@ -120,24 +120,44 @@ with open(sys.argv[1], "w", encoding="utf-8") as out:
         n += len(line.encode())
 PY
 cat "$work/text.utf8" >/dev/null
-for _ in 1 2 3 4 5 6 7; do
+# The two of a pair run in turn, the first of them alternating, so that
+# neither always pays for what the other left behind (blocks still being
+# written back, or trimmed on a file system mounted with discard).
+for n in 1 2 3 4 5 6 7; do
   rm -f "$work/dd.bin" "$work/z.bin"
-  d=$(ms_of dd if="$in" of="$work/dd.bin" bs=1M status=none)
-  z=$(ms_of "$bin" -f NAFITHA -o "$work/z.bin" "$in")
+  if [ $((n % 2)) -eq 1 ]; then
+    d=$(ms_of dd if="$in" of="$work/dd.bin" bs=1M status=none)
+    z=$(ms_of "$bin" -f NAFITHA -o "$work/z.bin" "$in")
+  else
+    z=$(ms_of "$bin" -f NAFITHA -o "$work/z.bin" "$in")
+    d=$(ms_of dd if="$in" of="$work/dd.bin" bs=1M status=none)
+  fi
   echo "$d $z" >>"$work/pairs_copy"
   rm -f "$work/dd.bin" "$work/z.bin"
-  i=$(ms_of iconv -f UTF-8 -t CP1256 -o "$work/dd.bin" "$work/text.utf8")
-  u=$(ms_of "$bin" -f UTF-8 -o "$work/z.bin" "$work/text.utf8")
+  if [ $((n % 2)) -eq 1 ]; then
+    i=$(ms_of iconv -f UTF-8 -t CP1256 -o "$work/dd.bin" "$work/text.utf8")
+    u=$(ms_of "$bin" -f UTF-8 -o "$work/z.bin" "$work/text.utf8")
+  else
+    u=$(ms_of "$bin" -f UTF-8 -o "$work/z.bin" "$work/text.utf8")
+    i=$(ms_of iconv -f UTF-8 -t CP1256 -o "$work/dd.bin" "$work/text.utf8")
+  fi
   echo "$i $u" >>"$work/pairs_utf8"
 done
 rm -f "$work/dd.bin" "$work/z.bin"
+fastest() { sort -n | head -1; }
 dd_ms=$(cut -d' ' -f1 "$work/pairs_copy" | median); zc_ms=$(cut -d' ' -f2 "$work/pairs_copy" | median)
 ic_ms=$(cut -d' ' -f1 "$work/pairs_utf8" | median); zu_ms=$(cut -d' ' -f2 "$work/pairs_utf8" | median)
-echo "Pairs in turn, median of 7, each to a new file:"
-printf '  %-44s %6s ms\n' "dd bs=1M (a plain copy)" "$dd_ms" "zelmora-convert -f NAFITHA -o" "$zc_ms"
-printf '  %-44s %6s\n' "ratio to the copy" "$(awk -v a="$zc_ms" -v b="$dd_ms" 'BEGIN{printf "%.2fx", a/(b<1?1:b)}')"
-printf '  %-44s %6s ms\n' "iconv -f UTF-8 -t CP1256" "$ic_ms" "zelmora-convert -f UTF-8 -o" "$zu_ms"
-printf '  %-44s %6s\n' "ratio to iconv" "$(awk -v a="$zu_ms" -v b="$ic_ms" 'BEGIN{printf "%.2fx", a/(b<1?1:b)}')"
+dd_min=$(cut -d' ' -f1 "$work/pairs_copy" | fastest); zc_min=$(cut -d' ' -f2 "$work/pairs_copy" | fastest)
+ic_min=$(cut -d' ' -f1 "$work/pairs_utf8" | fastest); zu_min=$(cut -d' ' -f2 "$work/pairs_utf8" | fastest)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2fx", a/(b<1?1:b)}'; }
+# The fastest run beside the median: on some systems a run now and then takes
+# several times its usual time (seen with both tools on a virtual machine whose
+# disk is mounted with discard), and a median of seven can land on those.
+echo "Pairs in turn, seven times, each to a new file (median, fastest):"
+printf '  %-44s %6s ms %6s ms\n' "dd bs=1M (a plain copy)" "$dd_ms" "$dd_min" "zelmora-convert -f NAFITHA -o" "$zc_ms" "$zc_min"
+printf '  %-44s %9s %9s\n' "ratio to the copy" "$(ratio "$zc_ms" "$dd_ms")" "$(ratio "$zc_min" "$dd_min")"
+printf '  %-44s %6s ms %6s ms\n' "iconv -f UTF-8 -t CP1256" "$ic_ms" "$ic_min" "zelmora-convert -f UTF-8 -o" "$zu_ms" "$zu_min"
+printf '  %-44s %9s %9s\n' "ratio to iconv" "$(ratio "$zu_ms" "$ic_ms")" "$(ratio "$zu_min" "$ic_min")"
 echo
 
 peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'; }

@@ -44,19 +44,13 @@ protected:
     }
 };
 
-// A design length in screen pixels.
-int Scaled(int designPixels)
-{
-    return ScaleFromDesign(designPixels, PlainPixelsPerInch);
-}
-
 // Face names in order of preference: the designed face first, then the one
 // closest to it in look and metrics where it is missing.
 QFont DesignFont(const QString& face, int designPixelHeight)
 {
     QFont font;
     font.setFamilies({face, QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(Scaled(designPixelHeight));
+    font.setPixelSize(ScaleFromPlainDesign(designPixelHeight));
     return font;
 }
 
@@ -86,7 +80,7 @@ TOzzLabel* DesignLabel(QWidget* parent, const char* name, const QRect& geometry,
                        const QString& caption)
 {
     auto* label = Named(new TOzzLabel(parent), name);
-    label->setGeometry(ScaleFromDesign(geometry, PlainPixelsPerInch));
+    label->setGeometry(ScaleFromPlainDesign(geometry));
     label->setText(caption);
     SetTag(label, tag);
     return label;
@@ -100,16 +94,16 @@ TfrmAbout::TfrmAbout(QWidget* mainForm) : QDialog(mainForm, Qt::Dialog | Qt::Fra
     setWindowTitle(QStringLiteral("frmAbout"));
     SetTag(this, 0);
     setFont(DesignFont(QStringLiteral("Tahoma"), 11));
-    const QSize client = ScaleFromDesign(QSize(ClientWidth, ClientHeight), PlainPixelsPerInch);
+    const QSize client = ScaleFromPlainDesign(QSize(ClientWidth, ClientHeight));
     setFixedSize(client);
 
     Panel1 = Named(new FlatPanel(this), "Panel1");
     Panel1->setGeometry(QRect(QPoint(0, 0), client));
 
     Image1 = Named(new QLabel(Panel1), "Image1");
-    Image1->setGeometry(ScaleFromDesign(QRect(8, 12, PictureSide, PictureSide), PlainPixelsPerInch));
+    Image1->setGeometry(ScaleFromPlainDesign(QRect(8, 12, PictureSide, PictureSide)));
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(ProgramPicture(Scaled(PictureSide)));
+    Image1->setPixmap(ProgramPicture(ScaleFromPlainDesign(PictureSide)));
 
     XLabel1 = DesignLabel(Panel1, "XLabel1", QRect(57, 43, 184, 21), 101, QStringLiteral("Zelmora"));
     XLabel1->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 13));
@@ -134,7 +128,7 @@ TfrmAbout::TfrmAbout(QWidget* mainForm) : QDialog(mainForm, Qt::Dialog | Qt::Fra
     OzzLabel1->setAttribute(Qt::WA_NoMousePropagation);
 
     Button1 = Named(new QPushButton(QStringLiteral("OK"), Panel1), "Button1");
-    Button1->setGeometry(ScaleFromDesign(QRect(233, 195, 68, 24), PlainPixelsPerInch));
+    Button1->setGeometry(ScaleFromPlainDesign(QRect(233, 195, 68, 24)));
     SetTag(Button1, 10103);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 

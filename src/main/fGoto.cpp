@@ -26,17 +26,6 @@ constexpr int ClientHeight = 91;
 constexpr int OffsetLeft = 3;   // from the main window's outer frame
 constexpr int OffsetTop = 80;
 
-// A design length in screen pixels.
-int Scaled(int designPixels)
-{
-    return ScaleFromDesign(designPixels, PlainPixelsPerInch);
-}
-
-QRect Scaled(const QRect& designRect)
-{
-    return ScaleFromDesign(designRect, PlainPixelsPerInch);
-}
-
 template <class T>
 T* Named(T* object, const char* name)
 {
@@ -57,24 +46,24 @@ TfrmGoTo::TfrmGoTo(QWidget* mainWindow)
     QFont formFont(QStringLiteral("Tahoma"));
     formFont.setPointSizeF(ScaleFontFromDesign(8));
     setFont(formFont);
-    setFixedSize(Scaled(ClientWidth), Scaled(ClientHeight));
+    setFixedSize(ScaleFromPlainDesign(ClientWidth), ScaleFromPlainDesign(ClientHeight));
 
     txtLineNo = Named(new QLineEdit(QStringLiteral("1"), this), "txtLineNo");
     Label1 = Named(new QLabel(QStringLiteral("Line Number:"), this), "Label1");
     btOk = Named(new QPushButton(QStringLiteral("OK"), this), "btOk");
     btCancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "btCancel");
 
-    Label1->setGeometry(Scaled(QRect(12, 15, 63, 13)));
+    Label1->setGeometry(ScaleFromPlainDesign(QRect(12, 15, 63, 13)));
     SetTag(Label1, 10204);
     Label1->setBuddy(txtLineNo);   // names the box for a screen reader
     SetAutoSize(Label1, true);
-    txtLineNo->setGeometry(Scaled(QRect(79, 12, 86, 21)));
+    txtLineNo->setGeometry(ScaleFromPlainDesign(QRect(79, 12, 86, 21)));
     // Typed digits only.
     txtLineNo->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtLineNo));
-    btOk->setGeometry(Scaled(QRect(12, 48, 75, 25)));
+    btOk->setGeometry(ScaleFromPlainDesign(QRect(12, 48, 75, 25)));
     SetTag(btOk, 10103);
-    btCancel->setGeometry(Scaled(QRect(120, 48, 75, 25)));
+    btCancel->setGeometry(ScaleFromPlainDesign(QRect(120, 48, 75, 25)));
     SetTag(btCancel, 10104);
     // Neither button is the default or the cancel button (see keyPressEvent).
     for (QPushButton* button : {btOk, btCancel}) {
@@ -92,8 +81,8 @@ TfrmGoTo::TfrmGoTo(QWidget* mainWindow)
 // rather than leave the dialog.
 void TfrmGoTo::KeepEditBesideLabel()
 {
-    const int gap = Scaled(4);
-    const int margin = Scaled(8);
+    const int gap = ScaleFromPlainDesign(4);
+    const int margin = ScaleFromPlainDesign(8);
     const QRect label = Label1->geometry();
     QRect edit = txtLineNo->geometry();
     if (!isRightToLeft()) {
@@ -117,8 +106,8 @@ void TfrmGoTo::FormShow()
     const QMargins frame = FrameMargins(this, owner);
     const QSize outer = size().grownBy(frame);
     const QRect screen = ScreenRect();
-    int left = corner.x() + Scaled(OffsetLeft);
-    int top = corner.y() + Scaled(OffsetTop);
+    int left = corner.x() + ScaleFromPlainDesign(OffsetLeft);
+    int top = corner.y() + ScaleFromPlainDesign(OffsetTop);
     if (left < 0)
         left = 0;
     if (screen.width() < left + outer.width())

@@ -42,17 +42,6 @@ constexpr int MainFormCaptionId = 120;
 // The text view's designed font character set (FontCharSetProperty): Arabic.
 constexpr int DesignCharSet = 178;
 
-// A design length in screen pixels.
-int Scaled(int designPixels)
-{
-    return ScaleFromDesign(designPixels, PlainPixelsPerInch);
-}
-
-QRect Scaled(const QRect& designRect)
-{
-    return ScaleFromDesign(designRect, PlainPixelsPerInch);
-}
-
 template <class T>
 T* Named(T* object, const char* name)
 {
@@ -113,15 +102,15 @@ void TfrmMain::CreateComponents()
 
     // The strip along the top: the code page list and its label keep their
     // distance to the right edge.
-    const int stripHeight = Scaled(StripHeight);
+    const int stripHeight = ScaleFromPlainDesign(StripHeight);
     Panel1->setFixedHeight(stripHeight);
-    Panel1->resize(Scaled(ClientWidth), stripHeight);
-    Label1->setGeometry(Scaled(QRect(512, 5, 56, 13)));
+    Panel1->resize(ScaleFromPlainDesign(ClientWidth), stripHeight);
+    Label1->setGeometry(ScaleFromPlainDesign(QRect(512, 5, 56, 13)));
     SetTag(Label1, 10203);
     Label1->setBuddy(cmpCodePage);   // names the list for a screen reader
     SetAnchors(Label1, akTop | akRight);
     SetAutoSize(Label1, true);
-    cmpCodePage->setGeometry(Scaled(570), 0, Scaled(120), stripHeight);
+    cmpCodePage->setGeometry(ScaleFromPlainDesign(570), 0, ScaleFromPlainDesign(120), stripHeight);
     SetAnchors(cmpCodePage, akTop | akRight);
     cmpCodePage->setEditable(false);
     cmpCodePage->setLayoutDirection(Qt::LeftToRight);  // also in the Arabic interface
@@ -159,7 +148,7 @@ void TfrmMain::CreateComponents()
     const int panelWidths[2] = {100, 50};
     for (int i = 0; i < 2; ++i) {
         statusPanels_[i] = Named(new StatusBarPanel(StatusBar1), i == 0 ? "StatusBar1Panel0" : "StatusBar1Panel1");
-        statusPanels_[i]->setPanelWidth(Scaled(panelWidths[i]));
+        statusPanels_[i]->setPanelWidth(ScaleFromPlainDesign(panelWidths[i]));
         StatusBar1->addWidget(statusPanels_[i]);
     }
     setStatusBar(StatusBar1);
@@ -241,7 +230,7 @@ void TfrmMain::CreateMenu()
     new MenuBarKeys(this, MainMenu1);
 
     // The client area below the menu has the designed size.
-    resize(Scaled(ClientWidth), Scaled(ClientHeight) + MainMenu1->sizeHint().height());
+    resize(ScaleFromPlainDesign(ClientWidth), ScaleFromPlainDesign(ClientHeight) + MainMenu1->sizeHint().height());
     move(DesignLeft, DesignTop);
 }
 

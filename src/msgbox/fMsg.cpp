@@ -48,13 +48,6 @@ const QColor DetailColor(0, 0, 128);
 
 constexpr int WindowAlpha = 240; // of 255
 
-// A length the window's code lays its parts out with, in screen pixels: it
-// grows with the screen's resolution and the desktop's font as the design does.
-int Px(int length)
-{
-    return ScaleFromDesign(length, PlainPixelsPerInch);
-}
-
 // Tahoma, or where it is missing the face closest to it in look and metrics.
 QFont Tahoma()
 {
@@ -369,13 +362,13 @@ void TfrmMsg::FormShow()
         lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
         for (const QString& line : lines.split(u'\n')) {
             const int lineWidth = TextWidth(FMessageFont, line);
-            if (lineWidth > width() - Px(120))
-                resize(lineWidth + Px(120), height());
+            if (lineWidth > width() - ScaleFromPlainDesign(120))
+                resize(lineWidth + ScaleFromPlainDesign(120), height());
         }
     }
 
     const int y = DrawMessage(nullptr);
-    resize(width(), y + Px(40));
+    resize(width(), y + ScaleFromPlainDesign(40));
     LayoutButtons(y);
 
     PlaceCorners();
@@ -404,26 +397,26 @@ int TfrmMsg::DrawMessage(QPainter* painter)
     // The text keeps clear of the picture, on the left, or on the right in
     // a mirrored (Arabic) box.
     const auto margins = [this](int pictureSide) {
-        const int edge = Px(20);
+        const int edge = ScaleFromPlainDesign(20);
         return Mirrored() ? std::pair{edge, width() - pictureSide} : std::pair{pictureSide, width() - edge};
     };
-    int y = Px(20);
+    int y = ScaleFromPlainDesign(20);
     if (!FHeading.isEmpty()) {
-        const auto [left, right] = margins(Px(55));
-        const int h = part(FHeading, RectLTRB(left, y + Px(18), right, height()), HeadingColor);
-        y += h + Px(15);
+        const auto [left, right] = margins(ScaleFromPlainDesign(55));
+        const int h = part(FHeading, RectLTRB(left, y + ScaleFromPlainDesign(18), right, height()), HeadingColor);
+        y += h + ScaleFromPlainDesign(15);
     }
     if (!FDetail.isEmpty()) {
-        const auto [left, right] = margins(Px(70));
-        const int h = part(FDetail, RectLTRB(left, y + Px(10), right, height()), DetailColor);
+        const auto [left, right] = margins(ScaleFromPlainDesign(70));
+        const int h = part(FDetail, RectLTRB(left, y + ScaleFromPlainDesign(10), right, height()), DetailColor);
         y += h;
     }
-    y += Px(20);
+    y += ScaleFromPlainDesign(20);
     const bool iconShown = !imgIcon->isHidden();
-    if (iconShown && y < Px(90))
-        y = Px(90);
-    if (!iconShown && y < Px(70))
-        y = Px(70);
+    if (iconShown && y < ScaleFromPlainDesign(90))
+        y = ScaleFromPlainDesign(90);
+    if (!iconShown && y < ScaleFromPlainDesign(70))
+        y = ScaleFromPlainDesign(70);
     return y;
 }
 
@@ -431,7 +424,7 @@ int TfrmMsg::DrawMessage(QPainter* painter)
 void TfrmMsg::LayoutButtons(int y)
 {
     const int w = btCancel->width();
-    const int gap = Px(5);
+    const int gap = ScaleFromPlainDesign(5);
     for (const ButtonInfo& info : Buttons) {
         MsgButton* b = this->*info.button;
         b->move(b->x(), y + gap);
@@ -448,7 +441,7 @@ void TfrmMsg::LayoutButtons(int y)
         b->show();
     ButtonCount = n;
 
-    const int needed = n * w + (n - 1) * gap + Px(20) * n;
+    const int needed = n * w + (n - 1) * gap + ScaleFromPlainDesign(20) * n;
     if (needed > width())
         resize(needed, height());
 
@@ -502,7 +495,7 @@ void TfrmMsg::DrawTitleBar(QPainter& painter)
     painter.fillRect(rect(), FColor);
     painter.setPen(TitleOutlineColor);
     painter.setBrush(TitleBandColor);
-    painter.drawRect(0, 0, width() - 1, Px(28) - 1);
+    painter.drawRect(0, 0, width() - 1, ScaleFromPlainDesign(28) - 1);
     if (CaptionText.isEmpty())
         return;
     QFont font = Tahoma();
@@ -511,8 +504,8 @@ void TfrmMsg::DrawTitleBar(QPainter& painter)
     painter.setPen(Qt::white);
     // The title ends before the close button, so that its picture (normal or
     // highlighted) never covers the first letters of a right-aligned title.
-    QRect band = Mirrored() ? RectLTRB(btClose->x() + btClose->width() + Px(4), Px(3), width() - Px(10), Px(20))
-                            : RectLTRB(Px(10), Px(3), btClose->x() - Px(4), Px(20));
+    QRect band = Mirrored() ? RectLTRB(btClose->x() + btClose->width() + ScaleFromPlainDesign(4), ScaleFromPlainDesign(3), width() - ScaleFromPlainDesign(10), ScaleFromPlainDesign(20))
+                            : RectLTRB(ScaleFromPlainDesign(10), ScaleFromPlainDesign(3), btClose->x() - ScaleFromPlainDesign(4), ScaleFromPlainDesign(20));
     DrawTextEx(painter, CaptionText, band, TextFormat());
 }
 
@@ -531,8 +524,8 @@ bool TfrmMsg::Mirrored() const
 // start of the text: right and left, or the other way round when mirrored.
 void TfrmMsg::PlaceCorners()
 {
-    btClose->move(Mirrored() ? Px(5) : width() - btClose->width() - Px(5), Px(1));
-    imgIcon->move(Mirrored() ? width() - Px(8) - imgIcon->width() : Px(8), Px(35));
+    btClose->move(Mirrored() ? ScaleFromPlainDesign(5) : width() - btClose->width() - ScaleFromPlainDesign(5), ScaleFromPlainDesign(1));
+    imgIcon->move(Mirrored() ? width() - ScaleFromPlainDesign(8) - imgIcon->width() : ScaleFromPlainDesign(8), ScaleFromPlainDesign(35));
 }
 
 void TfrmMsg::btClick(QObject* sender)

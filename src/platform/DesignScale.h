@@ -37,6 +37,12 @@ int ScaleFromDesign(int designPixels, int designPixelsPerInch = DesignPixelsPerI
 QSize ScaleFromDesign(QSize designSize, int designPixelsPerInch = DesignPixelsPerInch);
 QRect ScaleFromDesign(const QRect& designRect, int designPixelsPerInch = DesignPixelsPerInch);
 
+// A length of a window designed at 96 pixels per inch (every window but the
+// message window, and the lengths a window's code lays out with).
+inline int ScaleFromPlainDesign(int designPixels) { return ScaleFromDesign(designPixels, PlainPixelsPerInch); }
+inline QSize ScaleFromPlainDesign(QSize designSize) { return ScaleFromDesign(designSize, PlainPixelsPerInch); }
+inline QRect ScaleFromPlainDesign(const QRect& designRect) { return ScaleFromDesign(designRect, PlainPixelsPerInch); }
+
 // A design font size in points, grown by the desktop font ratio (points
 // follow the screen's resolution by themselves).
 double ScaleFontFromDesign(double designPoints);

@@ -166,8 +166,9 @@ TEST(AboutBox, TheButtonEndsTheModalShowing)
 TEST(AboutBox, PictureAtTheScreensPixelRatio)
 {
     const qreal ratio = ScreenPixelRatio();
-    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
         EXPECT_DOUBLE_EQ(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    }
     TfrmAbout box;
     const QPixmap picture = box.Image1->pixmap();
     EXPECT_DOUBLE_EQ(picture.devicePixelRatio(), ratio);

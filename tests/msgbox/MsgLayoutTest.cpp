@@ -123,8 +123,9 @@ TEST(MsgLayout, LargeDesktopFontGrowsEveryPartTogether)
 TEST(MsgPictures, DrawnAtTheScreensPixelRatio)
 {
     const qreal ratio = ScreenPixelRatio();
-    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
         EXPECT_DOUBLE_EQ(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    }
     TfrmMsg form;
     for (const QLabel* picture : {form.imgInfo, form.imgAsc, form.imgStop, form.imgWarning, form.img_Close,
                                   form.img_Close_L, static_cast<QLabel*>(form.imgHelp)}) {

@@ -57,6 +57,7 @@ its messages, one a line, to TEXT_FILE, for
   python3 scripts/eval_detect.py build/bin/zelmora-convert 1600 --text TEXT_FILE
 """
 import argparse
+import collections
 import glob
 import gzip
 import math
@@ -77,6 +78,30 @@ HUNSPELL = "/usr/share/hunspell/ar.dic"
 FREEDICT = "/usr/share/dictd/freedict-ara-eng.dict.dz"
 QT_TRANSLATIONS = "/usr/share/qt6/translations/*_ar.qm"
 TRANSLATION_PACKAGES = ["libreoffice-l10n-ar", "firefox-esr-l10n-ar", "thunderbird-l10n-ar"]
+# Programs of KDE, GNOME, Xfce, MATE, Cinnamon and others whose packages hold
+# Arabic gettext catalogues: more running text for the lexicon's words. None of
+# them is installed here; a message that an installed catalogue also holds is
+# left out (those are the evaluation's).
+CATALOGUE_PACKAGES = sorted("""
+    atril-common audacity-data baobab blueman brasero-common caja-common catfish cheese-common
+    cinnamon-l10n debconf-i18n dolphin elisa engrampa-common eog eom-common epiphany-browser-data
+    evince-common evolution-common evolution-data-server-common file-roller gdm3 geany-common
+    gedit-common gimp-data gnome-calculator gnome-calendar gnome-clocks gnome-contacts
+    gnome-control-center-data gnome-desktop3-data gnome-disk-utility gnome-initial-setup gnome-logs
+    gnome-maps gnome-session-common gnome-shell-common gnome-software-common gnome-system-monitor
+    gnome-terminal-data gnome-weather gnumeric-common gwenview k3b-i18n kcalc kde-spectacle
+    kdeconnect kio kmail konsole korganizer ktorrent-data libgoa-1.0-common libgweather-4-common
+    libkf5configwidgets-data libkf5kcmutils-data libkf5textwidgets-data libkf5xmlgui-data
+    libxfce4ui-common libxfce4util-common lxpanel-data marco-common mate-control-center-common
+    mate-desktop-common mate-panel-common mate-power-manager-common meld mousepad mutter-common
+    nautilus-data network-manager-gnome okular parole pcmanfm pidgin-data plasma-desktop-data
+    plasma-workspace-data pluma-common polari rhythmbox-data ristretto seahorse shotwell-common
+    simple-scan synaptic system-config-printer-common systemsettings tasksel-data thunar-data
+    totem-common tumbler-common vlc-l10n xfburn xfce4-appfinder xfce4-notifyd xfce4-panel
+    xfce4-power-manager-data xfce4-screenshooter xfce4-session xfce4-settings xfce4-taskmanager
+    xfce4-terminal xfdesktop4-data xfwm4
+""".split())
+INSTALLED_CATALOGUES = "/usr/share/locale/ar/LC_MESSAGES/*.mo"
 WORD_LIST_WEIGHT = 4
 # Short vowels and tanween are optional: most of the training text leaves them
 # out, but a text may write them on any letter. Each Arabic letter of the
@@ -161,6 +186,9 @@ CLASS_COUNT = ARABIC_FIRST + len(ARABIC_LETTERS)
 LEXICON_BITS = 19
 LEXICON_HASHES = 3
 NOT_IN_WORD, WORD_LETTER, WORD_MARK = 0, 1, 2
+# A word ending in heh is left out when the same word ending in teh marbuta
+# is this many times as frequent.
+MISSPELLING_RATIO = 5
 
 
 def word_bytes(classes):
@@ -184,6 +212,15 @@ def words_of(data, part):
             if word:
                 yield bytes(word)
             word = bytearray()
+
+
+def misspellings(word_counts):
+    """The words that are, by their counts, a slip for another word: a heh
+    written for a teh marbuta ("kalimah" for "kalima"). A page that reads a
+    teh marbuta as a heh makes them, so the lexicon must not know them."""
+    heh, teh_marbuta = "\u0647".encode("cp1256"), "\u0629".encode("cp1256")
+    return {word for word, n in word_counts.items()
+            if word.endswith(heh) and n * MISSPELLING_RATIO < word_counts[word[:-1] + teh_marbuta]}
 
 
 def fnv1a(key):
@@ -318,6 +355,33 @@ def translation_messages(held_out=None):
             else:
                 messages += package_messages(tree)
     return messages, held
+
+
+def catalogue_messages():
+    """The Arabic messages of CATALOGUE_PACKAGES' gettext catalogues, downloaded
+    and unpacked into a temporary folder, without those that an installed
+    catalogue holds too."""
+    installed = set()
+    for path in glob.glob(INSTALLED_CATALOGUES):
+        installed.update(" ".join(m.split()) for m in gettext_messages(path))
+    messages, seen = [], set()
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run(["apt-get", "download"] + CATALOGUE_PACKAGES, cwd=folder, check=True,
+                       stdout=subprocess.DEVNULL)
+        for deb in sorted(glob.glob(os.path.join(folder, "*.deb"))):
+            tree = os.path.join(folder, os.path.basename(deb)[:-4])
+            os.mkdir(tree)
+            files = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], check=True, capture_output=True).stdout
+            # tar fails on a package without Arabic catalogues: nothing to take.
+            subprocess.run(["tar", "-x", "-C", tree, "--wildcards", "*/ar/LC_MESSAGES/*.mo"], input=files,
+                           stderr=subprocess.DEVNULL)
+            for path in sorted(glob.glob(os.path.join(tree, "**", "*.mo"), recursive=True)):
+                for message in gettext_messages(path):
+                    key = " ".join(message.split())
+                    if key not in installed and key not in seen:
+                        seen.add(key)
+                        messages.append(message)
+    return messages
 
 
 def lines_of(words, rng):
@@ -455,10 +519,11 @@ def main():
             f.writelines(m.replace("\n", " ").replace("\xa0", " ") + "\n" for m in held)
 
     part = word_bytes(classes)
-    lexicon = set()
-    for line in messages + vocalised:
-        lexicon.update(words_of(cp1256(line) or b"", part))
-    lexicon = sorted(lexicon)
+    catalogues = catalogue_messages()
+    word_counts = collections.Counter()
+    for line in messages + vocalised + catalogues:
+        word_counts.update(words_of(cp1256(line) or b"", part))
+    lexicon = sorted(set(word_counts) - misspellings(word_counts))
     bloom = [0] * ((1 << LEXICON_BITS) // 64)
     for word in lexicon:
         for bit in bloom_positions(word):
@@ -535,7 +600,7 @@ def main():
     fill = sum(bin(w).count("1") for w in bloom) / (1 << LEXICON_BITS)
     print(f"lexicon filter: {fill:.3f} of its bits set, {100 * fill ** LEXICON_HASHES:.2f} % false hits")
     print(f"{len(words)} hunspell words, {len(heads)} freedict headwords, "
-          f"{len(messages)} translated messages, {len(vocalised)} lines of vocalised thesaurus, "
+          f"{len(messages)} translated messages, {len(catalogues)} catalogue messages for the lexicon, {len(vocalised)} lines of vocalised thesaurus, "
           f"{len(lexicon)} words in the lexicon")
 
 

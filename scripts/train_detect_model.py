@@ -83,23 +83,37 @@ TRANSLATION_PACKAGES = ["libreoffice-l10n-ar", "firefox-esr-l10n-ar", "thunderbi
 # them is installed here; a message that an installed catalogue also holds is
 # left out (those are the evaluation's).
 CATALOGUE_PACKAGES = sorted("""
-    atril-common audacity-data baobab blueman brasero-common caja-common catfish cheese-common
-    cinnamon-l10n debconf-i18n dolphin elisa engrampa-common eog eom-common epiphany-browser-data
-    evince-common evolution-common evolution-data-server-common file-roller gdm3 geany-common
-    gedit-common gimp-data gnome-calculator gnome-calendar gnome-clocks gnome-contacts
-    gnome-control-center-data gnome-desktop3-data gnome-disk-utility gnome-initial-setup gnome-logs
-    gnome-maps gnome-session-common gnome-shell-common gnome-software-common gnome-system-monitor
-    gnome-terminal-data gnome-weather gnumeric-common gwenview k3b-i18n kcalc kde-spectacle
-    kdeconnect kio kmail konsole korganizer ktorrent-data libgoa-1.0-common libgweather-4-common
-    libkf5configwidgets-data libkf5kcmutils-data libkf5textwidgets-data libkf5xmlgui-data
-    libxfce4ui-common libxfce4util-common lxpanel-data marco-common mate-control-center-common
-    mate-desktop-common mate-panel-common mate-power-manager-common meld mousepad mutter-common
-    nautilus-data network-manager-gnome okular parole pcmanfm pidgin-data plasma-desktop-data
-    plasma-workspace-data pluma-common polari rhythmbox-data ristretto seahorse shotwell-common
-    simple-scan synaptic system-config-printer-common systemsettings tasksel-data thunar-data
-    totem-common tumbler-common vlc-l10n xfburn xfce4-appfinder xfce4-notifyd xfce4-panel
-    xfce4-power-manager-data xfce4-screenshooter xfce4-session xfce4-settings xfce4-taskmanager
-    xfce4-terminal xfdesktop4-data xfwm4
+    akregator atril-common audacity-data baobab bluedevil blueman brasero-common caja-common
+    cantor catfish cheese-common cinnamon-l10n debconf-i18n digikam-data dolphin dragonplayer
+    elisa engrampa-common eog eom-common epiphany-browser-data evince-common evolution-common
+    evolution-data-server-common file-roller gdm3 geany-common gedit-common gimp-data
+    gnome-calculator gnome-calendar gnome-clocks gnome-contacts gnome-control-center-data
+    gnome-desktop3-data gnome-disk-utility gnome-initial-setup gnome-logs gnome-maps
+    gnome-session-common gnome-shell-common gnome-software-common gnome-system-monitor
+    gnome-terminal-data gnome-weather gnumeric-common gwenview inkscape juk k3b-i18n
+    kactivitymanagerd kalarm kamoso kanagram kate5-data kbruch kcalc kcharselect
+    kde-config-screenlocker kde-config-sddm kde-spectacle kdeconnect kdenlive-data kdepim-addons
+    kdeplasma-addons-data kfind kgamma5 kgeography-data kgpg khangman khelpcenter kig
+    kinfocenter kio kleopatra kmail kmenuedit kmix kmplot knights knotes kolourpaint kompare
+    konsole korganizer kscreen kstars-data ksystemstats ktexteditor-data ktorrent-data
+    ktouch-data kturtle kwalletmanager kwin-data kwordquiz labplot-data libgoa-1.0-common
+    libgweather-4-common libkf5akonadi-data libkf5calendarsupport-data libkf5configwidgets-data
+    libkf5contacts-data libkf5declarative-data libkf5eventviews-data libkf5filemetadata-data
+    libkf5i18n-data libkf5iconthemes-data libkf5incidenceeditor-data libkf5kcmutils-data
+    libkf5kdelibs4support-data libkf5ksieve-data libkf5libkdepim-data libkf5mailcommon-data
+    libkf5mailtransport-data libkf5newstuff-data libkf5package-data libkf5parts-data
+    libkf5people-data libkf5pimcommon-data libkf5pty-data libkf5sane-data libkf5service-data
+    libkf5su-data libkf5textwidgets-data libkf5unitconversion-data libkf5wallet-data
+    libkf5xmlgui-data libxfce4ui-common libxfce4util-common lxpanel-data marco-common
+    mate-control-center-common mate-desktop-common mate-panel-common mate-power-manager-common
+    meld milou mousepad mutter-common nautilus-data network-manager-gnome okteta okular parole
+    pcmanfm pidgin-data plasma-browser-integration plasma-desktop-data plasma-discover-common
+    plasma-framework plasma-nm plasma-pa plasma-systemmonitor plasma-vault plasma-workspace-data
+    pluma-common polari powerdevil-data rhythmbox-data ristretto rocs seahorse shotwell-common
+    simple-scan skanlite step synaptic system-config-printer-common systemsettings tasksel-data
+    thunar-data totem-common tumbler-common vlc-l10n xdg-desktop-portal-kde xfburn
+    xfce4-appfinder xfce4-notifyd xfce4-panel xfce4-power-manager-data xfce4-screenshooter
+    xfce4-session xfce4-settings xfce4-taskmanager xfce4-terminal xfdesktop4-data xfwm4
 """.split())
 INSTALLED_CATALOGUES = "/usr/share/locale/ar/LC_MESSAGES/*.mo"
 WORD_LIST_WEIGHT = 4

@@ -25,6 +25,18 @@ bool InLexicon(std::span<const std::uint8_t> key)
     return true;
 }
 
+// Or after the article, when the word does not end in heh: the article and
+// a pronoun ending never come together, and a heh for a teh marbuta ("al-X-h"
+// for "al-X-a") is how a misread page writes a noun.
+bool InLexiconWithArticle(std::span<const std::uint8_t> word)
+{
+    constexpr std::uint8_t Alef = 0xC7, Lam = 0xE1, Heh = 0xE5;
+    if (InLexicon(word))
+        return true;
+    return word.size() >= 5 && word[0] == Alef && word[1] == Lam && word.back() != Heh
+        && InLexicon(word.subspan(2));
+}
+
 // A word is known as it stands, or after a leading conjunction (waw, feh)
 // and then a preposition (beh, lam, kaf) that are written joined to it.
 bool KnownStem(std::span<const std::uint8_t> word);
@@ -47,11 +59,11 @@ bool KnownWord(std::span<const std::uint8_t> word)
 bool KnownStem(std::span<const std::uint8_t> word)
 {
     constexpr std::uint8_t Feh = 0xDD, Beh = 0xC8, Lam = 0xE1, Kaf = 0xDF, Alef = 0xC7;
-    if (InLexicon(word))
+    if (InLexiconWithArticle(word))
         return true;
     if (word.size() >= 4 && (word[0] == Waw || word[0] == Feh)) {
         word = word.subspan(1);
-        if (InLexicon(word))
+        if (InLexiconWithArticle(word))
             return true;
     }
     if (word.size() >= 5 && word[0] == Lam && word[1] == Lam) {
@@ -60,7 +72,7 @@ bool KnownStem(std::span<const std::uint8_t> word)
         if (word.size() <= withArticle.size()) {
             withArticle[0] = Alef;
             std::copy(word.begin() + 1, word.end(), withArticle.begin() + 1);
-            if (InLexicon(std::span(withArticle.data(), word.size())))
+            if (InLexiconWithArticle(std::span(withArticle.data(), word.size())))
                 return true;
         }
     }

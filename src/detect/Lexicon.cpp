@@ -76,7 +76,8 @@ bool KnownStem(std::span<const std::uint8_t> word)
                 return true;
         }
     }
-    return word.size() >= 4 && (word[0] == Beh || word[0] == Lam || word[0] == Kaf) && InLexicon(word.subspan(1));
+    return word.size() >= 4 && (word[0] == Beh || word[0] == Lam || word[0] == Kaf)
+        && InLexiconWithArticle(word.subspan(1));
 }
 
 

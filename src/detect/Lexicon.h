@@ -13,8 +13,9 @@ namespace zelmora {
 
 // The words of Windows-1256 text (runs of Arabic-script bytes, diacritics
 // left out) that the lexicon does not know. A word is known as it stands,
-// after a leading conjunction and preposition, as the accusative or the
-// adverb of a known word; a single letter other than waw is no word.
+// after a leading conjunction and preposition, after the article (unless it
+// ends in heh), as the accusative or the adverb of a known word; a single
+// letter other than waw is no word.
 std::size_t UnknownWords(std::span<const std::uint8_t> text);
 
 } // namespace zelmora

@@ -320,14 +320,32 @@ def translation_messages(held_out=None):
     return messages, held
 
 
+# Running text quotes a phrase now and then, between guillemets or curly or
+# straight quotes; the translations hold few quotes, the word lists none.
+QUOTES = [("\u00AB", "\u00BB"), ("\u201C", "\u201D"), ('"', '"')]
+QUOTE_RATE = 1 / 40
+# Quotes draw on a generator of their own: the rest of the training text
+# stays as it was.
+quote_rng = random.Random(8220)
+
+
 def lines_of(words, rng):
     rng.shuffle(words)
     line = []
+    quoted = 0   # words left before the quote closes
     for word in words:
+        if quoted == 0 and quote_rng.random() < QUOTE_RATE:
+            opening, closing = quote_rng.choice(QUOTES)
+            word = opening + word
+            quoted = quote_rng.randint(1, 4)
         line.append(word)
+        if quoted > 0:
+            quoted -= 1
+            if quoted == 0:
+                line[-1] += closing
         if rng.random() < 1 / 12:
             line[-1] += rng.choice(["\u060C", "."])
-        if len(line) >= rng.randint(6, 14):
+        if len(line) >= rng.randint(6, 14) and quoted == 0:
             yield " ".join(line)
             line = []
     if line:

@@ -91,6 +91,12 @@ struct ByteProfile {
     // stand against them.
     std::array<std::uint8_t, 256> ArabicSign{};
     std::array<bool, 256> LatinOrPercent{};
+    // Bytes that give the same space, sign or digit: each byte's first such
+    // byte (itself when it has no other). A page that writes a character two
+    // ways says which by the byte it chose; a text that mixes them is less
+    // likely than one that keeps to one.
+    std::array<std::uint8_t, 256> Alias{};
+    bool Aliases = false;
 };
 
 enum : std::uint8_t { NoSign, PercentOrDigit, ArabicComma };
@@ -143,6 +149,16 @@ ByteProfile MakeProfile(SourcePage page)
         else if (c == 0x060C || (IsLegacyPage(page) && c == 0xA1))
             profile.ArabicSign[b] = ArabicComma;
         profile.LatinOrPercent[b] = c == '%' || (c < 0x80 && std::isalpha(static_cast<int>(c)));
+        profile.Alias[b] = static_cast<std::uint8_t>(b);
+        if (defined && text.size() == 1 && LexiconWordPart[text.front()] == 0 && text.front() >= 0x20) {
+            for (std::size_t a = 0; a < b; ++a) {
+                if (profile.Output[a] == profile.Output[b] && profile.First[a] == profile.First[b]) {
+                    profile.Alias[b] = static_cast<std::uint8_t>(a);
+                    profile.Aliases = true;
+                    break;
+                }
+            }
+        }
     }
     return profile;
 }
@@ -325,6 +341,28 @@ double MarkCorrection(const ByteProfile& profile, std::span<const std::uint8_t> 
     return std::max(0.0, correction);
 }
 
+// What a text pays for writing a character with more than one of the
+// page's bytes for it: the bits that say which byte stands where, at the
+// shares the text itself uses, and the shares themselves (half a bit for each
+// doubling of the count, the price of a fitted parameter); nothing when it
+// keeps to one byte.
+double MixedBytesBits(const ByteProfile& profile, const std::array<std::uint64_t, 256>& byteCount)
+{
+    std::array<std::uint64_t, 256> total{};
+    for (std::size_t b = 0; b < 256; ++b)
+        total[profile.Alias[b]] += byteCount[b];
+    double bits = 0;
+    for (std::size_t b = 0; b < 256; ++b) {
+        const std::uint64_t n = byteCount[b], all = total[profile.Alias[b]];
+        if (n != 0 && n != all) {
+            bits += static_cast<double>(n) * std::log2(static_cast<double>(all) / static_cast<double>(n));
+            if (profile.Alias[b] != b)
+                bits += 0.5 * std::log2(static_cast<double>(all));
+        }
+    }
+    return bits;
+}
+
 struct Candidate {
     SourcePage Page;
     double Bits = 0;         // log2 likelihood of its reading
@@ -412,6 +450,8 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
         }
 
         double bits = score / 16.0;
+        if (profile.Aliases)
+            bits -= MixedBytesBits(profile, byteCount);
         if (profile.Marks) {
             const std::span<const std::uint8_t> head = Sample.first(std::min(Sample.size(), MarkScoredBytes));
             bits += MarkCorrection(profile, head) * static_cast<double>(Sample.size()) / static_cast<double>(head.size());

@@ -216,6 +216,32 @@ TEST(DetectCodePage, ArabicSignsAgainstLatinLettersPay)
     }
 }
 
+TEST(DetectCodePage, TextThatMixesTwoBytesForASpacePays)
+{
+    // Mac Arabic has two bytes for a space (0x20 and 0xA0), which ISO-8859-6
+    // reads as a space and a no-break space. A text of ordinary spaces with a
+    // no-break space after a lone waw here and there is ISO-8859-6; a text
+    // that writes every space between Arabic words with 0xA0 is Mac Arabic.
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+        text += Letter;
+    text += "\n\xD9\x83\xD8\xAA\xD8\xA8 \xD9\x88\xC2\xA0\xD9\x85\xD8\xAC\xD9\x84\xD8\xA7\xD8\xAA\n"
+            "\xD8\xB4\xD8\xA7\xD9\x8A \xD9\x88\xC2\xA0\xD9\x82\xD9\x87\xD9\x88\xD8\xA9\n";
+    const Bytes iso = WrittenIn(SourcePage::Iso8859_6, Converted(SourcePage::Utf8, AsBytes(text)));
+    ASSERT_NE(Converted(SourcePage::MacArabic, iso), Converted(SourcePage::Iso8859_6, iso));
+    const Detection isoFound = DetectCodePage(iso);
+    EXPECT_EQ(Converted(isoFound.Best, iso), Converted(SourcePage::Iso8859_6, iso)) << "taken for " << NameOf(isoFound.Best);
+    EXPECT_GT(isoFound.Confidence, 0.5);
+
+    Bytes mac = WrittenIn(SourcePage::MacArabic, LetterInCp1256());
+    for (std::size_t i = 1; i + 1 < mac.size(); ++i) {
+        if (mac[i] == 0x20 && mac[i - 1] >= 0xC1 && mac[i + 1] >= 0xC1)
+            mac[i] = 0xA0;
+    }
+    const Detection macFound = DetectCodePage(mac);
+    EXPECT_EQ(Converted(macFound.Best, mac), Converted(SourcePage::MacArabic, mac)) << "taken for " << NameOf(macFound.Best);
+}
+
 TEST(DetectCodePage, UnicodeTexts)
 {
     struct Case {

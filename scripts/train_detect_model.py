@@ -123,6 +123,8 @@ def byte_classes():
         classes[b] = DIGIT
     for b in list(range(0x21, 0x30)) + list(range(0x3A, 0x41)) + list(range(0x5B, 0x61)) + list(range(0x7B, 0x7F)):
         classes[b] = PUNCT
+    for b in (0x96, 0x97):        # the en and em dashes, as common in text as the hyphen
+        classes[b] = PUNCT
     for b in b"([{":
         classes[b] = OPEN
     for b in b")]}":

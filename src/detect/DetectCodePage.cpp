@@ -61,6 +61,11 @@ constexpr int ArabicSignBits = 12;
 // it after a Latin word before Arabic ones, an English phrase its own comma.
 constexpr int LatinListCommaBits = 4;
 
+// Most Arabic text files are in Windows-1256: with little to tell the pages
+// apart (a paragraph in English with a dash or a quote), it is the likelier
+// answer, by eight to one against any other page.
+constexpr double WindowsPriorBits = 3;
+
 // A byte that reads as a character Windows-1256 has no place for (a box
 // drawing, a letter of another script) or as none at all: Arabic text in
 // any page is written in characters Windows-1256 holds, so a reading full of
@@ -456,6 +461,8 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
             const std::span<const std::uint8_t> head = Sample.first(std::min(Sample.size(), MarkScoredBytes));
             bits += MarkCorrection(profile, head) * static_cast<double>(Sample.size()) / static_cast<double>(head.size());
         }
+        if (BytePages[k] == SourcePage::Windows)
+            bits += WindowsPriorBits;
         Candidate candidate{BytePages[k], bits, groupOwner.size(), profile.Shaped};
         for (std::size_t g = 0; g < groupOwner.size(); ++g) {
             const ByteProfile& other = profiles[groupOwner[g]];

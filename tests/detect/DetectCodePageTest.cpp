@@ -273,6 +273,14 @@ TEST(DetectCodePage, PlainAsciiAndEmptyAreWindows)
         EXPECT_GT(found.Confidence, 0.5) << english;
     }
 
+    // English with a Windows dash or curly quotes: the few bytes above 0x7F
+    // are too little evidence of any Arabic page.
+    for (const std::string english : {"To read a manual, type man and the page \x97 the page is named after the command.",
+                                      "Packages marked \x93automatic\x94 are shown with an \x93A\x94 beside them in the list."}) {
+        const Detection found = DetectCodePage(AsBytes(english));
+        EXPECT_EQ(found.Best, SourcePage::Windows) << english << ": " << NameOf(found.Best);
+    }
+
     const Detection empty = DetectCodePage({});
     EXPECT_EQ(empty.Best, SourcePage::Windows);
     EXPECT_EQ(empty.Confidence, 1.0);

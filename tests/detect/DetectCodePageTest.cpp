@@ -118,6 +118,10 @@ TEST(DetectCodePage, ShortSamplesThatDifferOnlyInAFewLetters)
          "ة تسمية الرسالة الحالية في النافذة"},
         {"the Arabic comma, which ASMO406 reads as a Latin one", SourcePage::Iso8859_6,
          "إذا كان TRUE، فلن يمكن تغيير القيمة، ولا حذفها"},
+        {"a shadda, which IBM reads as a yeh of another byte than the yehs that stand alike",
+         SourcePage::Asmo406, "إذا تعطّل القرص الرئيسي يعمل الاحتياطي"},
+        {"harakat, which IBM reads as a waw of other bytes than the waws that stand alike",
+         SourcePage::Asmo406, "أساسيات الصدَفَة ومفسر الأوامر"},
         {"the ellipsis, which ASMO406 reads as a quote", SourcePage::MacArabic,
          "افتح الملف في المجلد…\nاحفظ الملف باسم آخر…\n"},
     };
@@ -276,7 +280,7 @@ TEST(DetectCodePage, PlainAsciiAndEmptyAreWindows)
     // English with a Windows dash or curly quotes: the few bytes above 0x7F
     // are too little evidence of any Arabic page.
     for (const std::string english : {"To read a manual, type man and the page \x97 the page is named after the command.",
-                                      "Packages marked \x93automatic\x94 are shown with an \x93A\x94 beside them in the list."}) {
+                                      "Packages marked \x93" "automatic\x94 are shown with an \x93" "A\x94 beside them in the list."}) {
         const Detection found = DetectCodePage(AsBytes(english));
         EXPECT_EQ(found.Best, SourcePage::Windows) << english << ": " << NameOf(found.Best);
     }

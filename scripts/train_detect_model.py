@@ -149,10 +149,15 @@ def byte_classes():
             classes[b] = ARABIC_OTHER
     for i, b in enumerate(ARABIC_LETTERS):
         classes[b] = ARABIC_FIRST + i
+    for b in (0x9D, 0x9E, 0xFD, 0xFE):   # ZWNJ, ZWJ, LRM, RLM: inside Arabic text
+        classes[b] = FORMAT
     return classes
 
 
-CLASS_COUNT = ARABIC_FIRST + len(ARABIC_LETTERS)
+# The format controls: in a class of their own, not with the accented Latin
+# letters, which never stand against an Arabic letter.
+FORMAT = ARABIC_FIRST + len(ARABIC_LETTERS)
+CLASS_COUNT = FORMAT + 1
 
 # The lexicon: the words of the running text and of the thesaurus, as a
 # Bloom filter of 2^LEXICON_BITS bits set by LEXICON_HASHES hashes of each
@@ -169,7 +174,7 @@ def word_bytes(classes):
     """Each Windows-1256 byte's part in a word."""
     part = [NOT_IN_WORD] * 256
     for b in range(256):
-        if classes[b] >= ARABIC_FIRST or classes[b] == ARABIC_OTHER:
+        if ARABIC_FIRST <= classes[b] < FORMAT or classes[b] == ARABIC_OTHER:
             part[b] = WORD_LETTER
     for b in MARKS:
         part[b] = WORD_MARK
@@ -324,7 +329,9 @@ def translation_messages(held_out=None):
 
 # Running text quotes a phrase now and then, between guillemets or curly or
 # straight quotes; the translations hold few quotes, the word lists none.
-QUOTES = [("\u00AB", "\u00BB"), ("\u201C", "\u201D"), ('"', '"')]
+# Arabic text writes the pairs either way round: as in Latin text, or
+# mirrored (the opening quote as it looks on the right).
+QUOTES = [("\u00AB", "\u00BB"), ("\u00BB", "\u00AB"), ("\u201C", "\u201D"), ("\u201D", "\u201C"), ('"', '"')]
 QUOTE_RATE = 1 / 40
 # Quotes draw on a generator of their own: the rest of the training text
 # stays as it was.

@@ -122,6 +122,8 @@ TEST(DetectCodePage, ShortSamplesThatDifferOnlyInAFewLetters)
          SourcePage::Asmo406, "إذا تعطّل القرص الرئيسي يعمل الاحتياطي"},
         {"harakat, which IBM reads as a waw of other bytes than the waws that stand alike",
          SourcePage::Asmo406, "أساسيات الصدَفَة ومفسر الأوامر"},
+        {"curly quotes, mirrored, which Mac Arabic reads as a Latin letter and an ellipsis", SourcePage::Asmo406,
+         "اختر ”حفظ باسم“ من قائمة ”ملف“ ثم اكتب الاسم"},
         {"the ellipsis, which ASMO406 reads as a quote", SourcePage::MacArabic,
          "افتح الملف في المجلد…\nاحفظ الملف باسم آخر…\n"},
     };

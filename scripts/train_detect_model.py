@@ -170,6 +170,8 @@ def byte_classes():
         classes[b] = DIGIT
     for b in list(range(0x21, 0x30)) + list(range(0x3A, 0x41)) + list(range(0x5B, 0x61)) + list(range(0x7B, 0x7F)):
         classes[b] = PUNCT
+    for b in (0x96, 0x97):        # the en and em dashes, as common in text as the hyphen
+        classes[b] = PUNCT
     for b in b"([{":
         classes[b] = OPEN
     for b in b")]}":
@@ -194,10 +196,15 @@ def byte_classes():
             classes[b] = ARABIC_OTHER
     for i, b in enumerate(ARABIC_LETTERS):
         classes[b] = ARABIC_FIRST + i
+    for b in (0x9D, 0x9E, 0xFD, 0xFE):   # ZWNJ, ZWJ, LRM, RLM: inside Arabic text
+        classes[b] = FORMAT
     return classes
 
 
-CLASS_COUNT = ARABIC_FIRST + len(ARABIC_LETTERS)
+# The format controls: in a class of their own, not with the accented Latin
+# letters, which never stand against an Arabic letter.
+FORMAT = ARABIC_FIRST + len(ARABIC_LETTERS)
+CLASS_COUNT = FORMAT + 1
 
 # The lexicon: the words of the running text, the other catalogues and the
 # thesaurus and aspell's words ending in a teh marbuta, as a Bloom filter of
@@ -218,7 +225,7 @@ def word_bytes(classes):
     """Each Windows-1256 byte's part in a word."""
     part = [NOT_IN_WORD] * 256
     for b in range(256):
-        if classes[b] >= ARABIC_FIRST or classes[b] == ARABIC_OTHER:
+        if ARABIC_FIRST <= classes[b] < FORMAT or classes[b] == ARABIC_OTHER:
             part[b] = WORD_LETTER
     for b in MARKS:
         part[b] = WORD_MARK
@@ -422,14 +429,34 @@ def teh_marbuta_words():
     return sorted(w for w in words if w.endswith("\u0629") and not by_stem(w) and cp1256(w) is not None)
 
 
+# Running text quotes a phrase now and then, between guillemets or curly or
+# straight quotes; the translations hold few quotes, the word lists none.
+# Arabic text writes the pairs either way round: as in Latin text, or
+# mirrored (the opening quote as it looks on the right).
+QUOTES = [("\u00AB", "\u00BB"), ("\u00BB", "\u00AB"), ("\u201C", "\u201D"), ("\u201D", "\u201C"), ('"', '"')]
+QUOTE_RATE = 1 / 40
+# Quotes draw on a generator of their own: the rest of the training text
+# stays as it was.
+quote_rng = random.Random(8220)
+
+
 def lines_of(words, rng):
     rng.shuffle(words)
     line = []
+    quoted = 0   # words left before the quote closes
     for word in words:
+        if quoted == 0 and quote_rng.random() < QUOTE_RATE:
+            opening, closing = quote_rng.choice(QUOTES)
+            word = opening + word
+            quoted = quote_rng.randint(1, 4)
         line.append(word)
+        if quoted > 0:
+            quoted -= 1
+            if quoted == 0:
+                line[-1] += closing
         if rng.random() < 1 / 12:
             line[-1] += rng.choice(["\u060C", "."])
-        if len(line) >= rng.randint(6, 14):
+        if len(line) >= rng.randint(6, 14) and quoted == 0:
             yield " ".join(line)
             line = []
     if line:

@@ -61,6 +61,11 @@ constexpr int ArabicSignBits = 12;
 // it after a Latin word before Arabic ones, an English phrase its own comma.
 constexpr int LatinListCommaBits = 4;
 
+// Most Arabic text files are in Windows-1256: with little to tell the pages
+// apart (a paragraph in English with a dash or a quote), it is the likelier
+// answer, by eight to one against any other page.
+constexpr double WindowsPriorBits = 3;
+
 // A byte that reads as a character Windows-1256 has no place for (a box
 // drawing, a letter of another script) or as none at all: Arabic text in
 // any page is written in characters Windows-1256 holds, so a reading full of
@@ -91,6 +96,21 @@ struct ByteProfile {
     // stand against them.
     std::array<std::uint8_t, 256> ArabicSign{};
     std::array<bool, 256> LatinOrPercent{};
+    // Bytes that give the same space, sign or digit: each byte's first such
+    // byte (itself when it has no other). A page that writes a character two
+    // ways says which by the byte it chose; a text that mixes them is less
+    // likely than one that keeps to one.
+    std::array<std::uint8_t, 256> Alias{};
+    bool Aliases = false;
+    // The same for letters: a page of shaped forms writes a letter with
+    // another byte where it joins otherwise, but with one byte where it
+    // stands alike. How each byte's letter joins (1 to the letter before
+    // only, 2 both ways, the tatweel too; 0 not at all), and which bytes are
+    // harakat, which joining passes over.
+    std::array<std::uint8_t, 256> LetterAlias{};
+    bool LetterAliases = false;
+    std::array<std::uint8_t, 256> Joining{};
+    std::array<bool, 256> Harakah{};
 };
 
 enum : std::uint8_t { NoSign, PercentOrDigit, ArabicComma };
@@ -100,6 +120,22 @@ constexpr std::array<SourcePage, 12> BytePages = {
     SourcePage::Ibm,     SourcePage::Aptec,   SourcePage::Asmo406, SourcePage::Aword,
     SourcePage::Ibm864,  SourcePage::Cp720,   SourcePage::Iso8859_6, SourcePage::MacArabic,
 };
+
+// How a Windows-1256 letter joins: 1 to the letter before it only (alef,
+// dal, reh, waw and their kin), 2 both ways (the other letters, and the
+// tatweel), 0 not at all (hamza, and everything that is no letter).
+std::uint8_t Cp1256Joining(std::uint8_t c)
+{
+    switch (c) {
+    case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC7: case 0xC9: case 0xCF:
+    case 0xD0: case 0xD1: case 0xD2: case 0xE6: case 0x8E:
+        return 1;
+    case 0xC1:
+        return 0;
+    default:
+        return c == 0xDC || LexiconWordPart[c] == 1 ? 2 : 0;
+    }
+}
 
 ByteProfile MakeProfile(SourcePage page)
 {
@@ -143,6 +179,29 @@ ByteProfile MakeProfile(SourcePage page)
         else if (c == 0x060C || (IsLegacyPage(page) && c == 0xA1))
             profile.ArabicSign[b] = ArabicComma;
         profile.LatinOrPercent[b] = c == '%' || (c < 0x80 && std::isalpha(static_cast<int>(c)));
+        profile.Alias[b] = profile.LetterAlias[b] = static_cast<std::uint8_t>(b);
+        if (defined && text.size() == 1) {
+            profile.Joining[b] = Cp1256Joining(text.front());
+            profile.Harakah[b] = profile.Mark[b] != 0 && profile.Mark[b] != ModelTatweelMark;
+        }
+        if (defined && text.size() == 1 && LexiconWordPart[text.front()] == 1) {
+            for (std::size_t a = 0; a < b; ++a) {
+                if (profile.Output[a] == profile.Output[b] && profile.First[a] == profile.First[b]) {
+                    profile.LetterAlias[b] = static_cast<std::uint8_t>(a);
+                    profile.LetterAliases = true;
+                    break;
+                }
+            }
+        }
+        if (defined && text.size() == 1 && LexiconWordPart[text.front()] == 0 && text.front() >= 0x20) {
+            for (std::size_t a = 0; a < b; ++a) {
+                if (profile.Output[a] == profile.Output[b] && profile.First[a] == profile.First[b]) {
+                    profile.Alias[b] = static_cast<std::uint8_t>(a);
+                    profile.Aliases = true;
+                    break;
+                }
+            }
+        }
     }
     return profile;
 }
@@ -325,6 +384,59 @@ double MarkCorrection(const ByteProfile& profile, std::span<const std::uint8_t> 
     return std::max(0.0, correction);
 }
 
+// What a text pays for writing a character with more than one of the
+// page's bytes for it (alias: each byte's first byte of the same character):
+// the bits that say which byte stands where, at the shares the text itself
+// uses, and the shares themselves (half a bit for each doubling of the count
+// for each byte past the first, the price of a fitted parameter); nothing
+// when it keeps to one byte.
+double MixedBytesBits(const std::array<std::uint8_t, 256>& alias, const std::array<std::uint64_t, 256>& byteCount)
+{
+    std::array<std::uint64_t, 256> total{};
+    std::array<std::uint32_t, 256> used{};
+    for (std::size_t b = 0; b < 256; ++b) {
+        total[alias[b]] += byteCount[b];
+        used[alias[b]] += byteCount[b] != 0;
+    }
+    double bits = 0;
+    for (std::size_t b = 0; b < 256; ++b) {
+        const std::uint64_t n = byteCount[b], all = total[alias[b]];
+        if (n != 0 && n != all)
+            bits += static_cast<double>(n) * std::log2(static_cast<double>(all) / static_cast<double>(n));
+        if (alias[b] == b && used[b] > 1)
+            bits += 0.5 * (used[b] - 1) * std::log2(static_cast<double>(all));
+    }
+    return bits;
+}
+
+// The same for the letters of a page with several bytes for one letter, by
+// how each stands: whether the letter before joins it and whether it joins
+// the letter after (harakat between are passed over).
+double MixedFormsBits(const ByteProfile& profile, std::span<const std::uint8_t> head)
+{
+    std::array<std::array<std::uint64_t, 256>, 4> counts{};
+    const std::size_t n = head.size();
+    std::uint8_t before = 0;   // how the last letter read joins (0 after anything else)
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t b = head[i];
+        if (profile.Harakah[b])
+            continue;
+        const std::uint8_t joining = profile.Joining[b];
+        if (joining != 0) {
+            std::size_t j = i + 1;
+            while (j < n && profile.Harakah[head[j]])
+                ++j;
+            const bool joinsAfter = joining == 2 && j < n && profile.Joining[head[j]] != 0;
+            ++counts[(before == 2 ? 2 : 0) + (joinsAfter ? 1 : 0)][b];
+        }
+        before = joining;
+    }
+    double bits = 0;
+    for (const auto& position : counts)
+        bits += MixedBytesBits(profile.LetterAlias, position);
+    return bits;
+}
+
 struct Candidate {
     SourcePage Page;
     double Bits = 0;         // log2 likelihood of its reading
@@ -412,10 +524,18 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
         }
 
         double bits = score / 16.0;
+        if (profile.Aliases)
+            bits -= MixedBytesBits(profile.Alias, byteCount);
+        if (profile.LetterAliases) {
+            const std::span<const std::uint8_t> head = Sample.first(std::min(Sample.size(), LexiconScoredBytes));
+            bits -= MixedFormsBits(profile, head) * static_cast<double>(Sample.size()) / static_cast<double>(head.size());
+        }
         if (profile.Marks) {
             const std::span<const std::uint8_t> head = Sample.first(std::min(Sample.size(), MarkScoredBytes));
             bits += MarkCorrection(profile, head) * static_cast<double>(Sample.size()) / static_cast<double>(head.size());
         }
+        if (BytePages[k] == SourcePage::Windows)
+            bits += WindowsPriorBits;
         Candidate candidate{BytePages[k], bits, groupOwner.size(), profile.Shaped};
         for (std::size_t g = 0; g < groupOwner.size(); ++g) {
             const ByteProfile& other = profiles[groupOwner[g]];

@@ -118,6 +118,12 @@ TEST(DetectCodePage, ShortSamplesThatDifferOnlyInAFewLetters)
          "ة تسمية الرسالة الحالية في النافذة"},
         {"the Arabic comma, which ASMO406 reads as a Latin one", SourcePage::Iso8859_6,
          "إذا كان TRUE، فلن يمكن تغيير القيمة، ولا حذفها"},
+        {"a shadda, which IBM reads as a yeh of another byte than the yehs that stand alike",
+         SourcePage::Asmo406, "إذا تعطّل القرص الرئيسي يعمل الاحتياطي"},
+        {"harakat, which IBM reads as a waw of other bytes than the waws that stand alike",
+         SourcePage::Asmo406, "أساسيات الصدَفَة ومفسر الأوامر"},
+        {"curly quotes, mirrored, which Mac Arabic reads as a Latin letter and an ellipsis", SourcePage::Asmo406,
+         "اختر ”حفظ باسم“ من قائمة ”ملف“ ثم اكتب الاسم"},
         {"the ellipsis, which ASMO406 reads as a quote", SourcePage::MacArabic,
          "افتح الملف في المجلد…\nاحفظ الملف باسم آخر…\n"},
     };
@@ -216,6 +222,32 @@ TEST(DetectCodePage, ArabicSignsAgainstLatinLettersPay)
     }
 }
 
+TEST(DetectCodePage, TextThatMixesTwoBytesForASpacePays)
+{
+    // Mac Arabic has two bytes for a space (0x20 and 0xA0), which ISO-8859-6
+    // reads as a space and a no-break space. A text of ordinary spaces with a
+    // no-break space after a lone waw here and there is ISO-8859-6; a text
+    // that writes every space between Arabic words with 0xA0 is Mac Arabic.
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+        text += Letter;
+    text += "\n\xD9\x83\xD8\xAA\xD8\xA8 \xD9\x88\xC2\xA0\xD9\x85\xD8\xAC\xD9\x84\xD8\xA7\xD8\xAA\n"
+            "\xD8\xB4\xD8\xA7\xD9\x8A \xD9\x88\xC2\xA0\xD9\x82\xD9\x87\xD9\x88\xD8\xA9\n";
+    const Bytes iso = WrittenIn(SourcePage::Iso8859_6, Converted(SourcePage::Utf8, AsBytes(text)));
+    ASSERT_NE(Converted(SourcePage::MacArabic, iso), Converted(SourcePage::Iso8859_6, iso));
+    const Detection isoFound = DetectCodePage(iso);
+    EXPECT_EQ(Converted(isoFound.Best, iso), Converted(SourcePage::Iso8859_6, iso)) << "taken for " << NameOf(isoFound.Best);
+    EXPECT_GT(isoFound.Confidence, 0.5);
+
+    Bytes mac = WrittenIn(SourcePage::MacArabic, LetterInCp1256());
+    for (std::size_t i = 1; i + 1 < mac.size(); ++i) {
+        if (mac[i] == 0x20 && mac[i - 1] >= 0xC1 && mac[i + 1] >= 0xC1)
+            mac[i] = 0xA0;
+    }
+    const Detection macFound = DetectCodePage(mac);
+    EXPECT_EQ(Converted(macFound.Best, mac), Converted(SourcePage::MacArabic, mac)) << "taken for " << NameOf(macFound.Best);
+}
+
 TEST(DetectCodePage, UnicodeTexts)
 {
     struct Case {
@@ -245,6 +277,14 @@ TEST(DetectCodePage, PlainAsciiAndEmptyAreWindows)
         const Detection found = DetectCodePage(AsBytes(english));
         EXPECT_EQ(found.Best, SourcePage::Windows) << english << ": " << NameOf(found.Best);
         EXPECT_GT(found.Confidence, 0.5) << english;
+    }
+
+    // English with a Windows dash or curly quotes: the few bytes above 0x7F
+    // are too little evidence of any Arabic page.
+    for (const std::string english : {"To read a manual, type man and the page \x97 the page is named after the command.",
+                                      "Packages marked \x93" "automatic\x94 are shown with an \x93" "A\x94 beside them in the list."}) {
+        const Detection found = DetectCodePage(AsBytes(english));
+        EXPECT_EQ(found.Best, SourcePage::Windows) << english << ": " << NameOf(found.Best);
     }
 
     const Detection empty = DetectCodePage({});

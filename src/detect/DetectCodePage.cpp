@@ -184,20 +184,15 @@ ByteProfile MakeProfile(SourcePage page)
             profile.Joining[b] = Cp1256Joining(text.front());
             profile.Harakah[b] = profile.Mark[b] != 0 && profile.Mark[b] != ModelTatweelMark;
         }
-        if (defined && text.size() == 1 && LexiconWordPart[text.front()] == 1) {
+        // A letter, or a space, sign or digit, that an earlier byte also gives.
+        const std::uint8_t part = text.size() == 1 ? LexiconWordPart[text.front()] : 2;
+        if (defined && (part == 1 || (part == 0 && text.front() >= 0x20))) {
+            std::array<std::uint8_t, 256>& alias = part == 1 ? profile.LetterAlias : profile.Alias;
+            bool& aliases = part == 1 ? profile.LetterAliases : profile.Aliases;
             for (std::size_t a = 0; a < b; ++a) {
                 if (profile.Output[a] == profile.Output[b] && profile.First[a] == profile.First[b]) {
-                    profile.LetterAlias[b] = static_cast<std::uint8_t>(a);
-                    profile.LetterAliases = true;
-                    break;
-                }
-            }
-        }
-        if (defined && text.size() == 1 && LexiconWordPart[text.front()] == 0 && text.front() >= 0x20) {
-            for (std::size_t a = 0; a < b; ++a) {
-                if (profile.Output[a] == profile.Output[b] && profile.First[a] == profile.First[b]) {
-                    profile.Alias[b] = static_cast<std::uint8_t>(a);
-                    profile.Aliases = true;
+                    alias[b] = static_cast<std::uint8_t>(a);
+                    aliases = true;
                     break;
                 }
             }
@@ -488,6 +483,9 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
             ++betweenLatinWords[Sample[i]];
     }
     const bool ascii = std::all_of(byteCount.begin() + 0x80, byteCount.end(), [](std::uint64_t n) { return n == 0; });
+    // The part of the sample read word by word: for the words, and for how a
+    // page's letters stand in them.
+    const std::span<const std::uint8_t> wordHead = Sample.first(std::min(Sample.size(), LexiconScoredBytes));
 
     std::vector<Candidate> candidates;
     std::vector<std::size_t> groupOwner;   // by group: index of its first candidate
@@ -526,10 +524,8 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
         double bits = score / 16.0;
         if (profile.Aliases)
             bits -= MixedBytesBits(profile.Alias, byteCount);
-        if (profile.LetterAliases) {
-            const std::span<const std::uint8_t> head = Sample.first(std::min(Sample.size(), LexiconScoredBytes));
-            bits -= MixedFormsBits(profile, head) * static_cast<double>(Sample.size()) / static_cast<double>(head.size());
-        }
+        if (profile.LetterAliases)
+            bits -= MixedFormsBits(profile, wordHead) * static_cast<double>(Sample.size()) / static_cast<double>(wordHead.size());
         if (profile.Marks) {
             const std::span<const std::uint8_t> head = Sample.first(std::min(Sample.size(), MarkScoredBytes));
             bits += MarkCorrection(profile, head) * static_cast<double>(Sample.size()) / static_cast<double>(head.size());
@@ -590,11 +586,11 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
 
     // Words: each distinct reading pays for the words the lexicon does not know.
     if (!ascii) {
-        const std::span<const std::uint8_t> head = Sample.first(std::min(Sample.size(), LexiconScoredBytes));
         std::vector<double> groupWordBits(groupOwner.size(), 0);
         for (std::size_t g = 0; g < groupOwner.size(); ++g) {
             SourceDecoder decoder(candidates[groupOwner[g]].Page, TargetEncoding::Cp1256);
-            groupWordBits[g] = -UnknownWordBits * static_cast<double>(UnknownWords(decoder.Convert(head.data(), head.size())));
+            groupWordBits[g]
+                = -UnknownWordBits * static_cast<double>(UnknownWords(decoder.Convert(wordHead.data(), wordHead.size())));
         }
         for (Candidate& candidate : candidates)
             candidate.Bits += groupWordBits[candidate.Group];

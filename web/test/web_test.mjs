@@ -77,6 +77,19 @@ async function downloadRow(tab, name) {
   return readFileSync(path);
 }
 
+// Clicks "Download all", checks the ZIP and unpacks it into a fresh folder
+// of that name; returns the folder.
+async function downloadAllUnzipped(tab, folder) {
+  const count = tab.downloadCount();
+  await tab.page.click('#download-all');
+  const zip = await tab.nextDownload(count);
+  await waitIdle(tab.page);
+  const out = join(work, folder);
+  rmSync(out, { recursive: true, force: true });
+  execFileSync('python3', ['-c', 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; z.extractall(sys.argv[2])', zip, out]);
+  return out;
+}
+
 async function detectedIn(page) {
   return page.evaluate(() => Object.fromEntries(Zelmora.page.state.files.map((f) => [f.path, Zelmora.page.state.pages[f.detected]])));
 }
@@ -128,13 +141,7 @@ await check('the preview shows the chosen file converted, right to left', async 
 
 await check('all files as one ZIP unpack to the command line\'s outputs', async () => {
   await setTarget(main.page, 'utf8');
-  const count = main.downloadCount();
-  await main.page.click('#download-all');
-  const zip = await main.nextDownload(count);
-  await waitIdle(main.page);
-  const out = join(work, 'unzipped');
-  rmSync(out, { recursive: true, force: true });
-  execFileSync('python3', ['-c', 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; z.extractall(sys.argv[2])', zip, out]);
+  const out = await downloadAllUnzipped(main, 'unzipped');
   const names = readdirSync(out).sort();
   assert(JSON.stringify(names) === JSON.stringify(textFiles), `the ZIP holds ${names.join(', ')}`);
   const pages = await main.page.evaluate(() => Object.fromEntries(Zelmora.page.state.files.map((f) => [f.path, Zelmora.page.state.pages[f.page]])));
@@ -262,13 +269,7 @@ await check('dBASE tables picked with a memo file: detected and converted as the
   await setTarget(tab.page, 'cp1256');
   sameBytes(await downloadRow(tab, 'plain.dbf'), readFileSync(join(expected, 'plain.dbf')), 'plain.dbf');
   // All as one ZIP: each table with its memo copy beside it.
-  const before = tab.downloadCount();
-  await tab.page.click('#download-all');
-  const zip = await tab.nextDownload(before);
-  await waitIdle(tab.page);
-  const out = join(work, 'unzipped-tables');
-  rmSync(out, { recursive: true, force: true });
-  execFileSync('python3', ['-c', 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])', zip, out]);
+  const out = await downloadAllUnzipped(tab, 'unzipped-tables');
   assert(JSON.stringify(readdirSync(out).sort()) === '["letters.dbf","letters.dbt","plain.dbf"]', `the ZIP holds ${readdirSync(out)}`);
   for (const f of ['letters.dbf', 'letters.dbt', 'plain.dbf']) sameBytes(readFileSync(join(out, f)), readFileSync(join(expected, f)), `${f} in the ZIP`);
   mainRequests.push(...tab.requests);

@@ -63,7 +63,11 @@ export async function openPage(browser, { allowedOrigin, downloads, languages })
     browserContextId: context.id });
   const finished = [];
   const waiters = [];
-  cdp.on('Browser.downloadWillBegin', (e) => finished.push({ guid: e.guid, name: e.suggestedFilename, state: 'started' }));
+  const begun = [];   // when each download began, by this clock
+  cdp.on('Browser.downloadWillBegin', (e) => {
+    begun.push(Date.now());
+    finished.push({ guid: e.guid, name: e.suggestedFilename, state: 'started' });
+  });
   cdp.on('Browser.downloadProgress', (e) => {
     const d = finished.find((x) => x.guid === e.guid);
     if (d && (e.state === 'completed' || e.state === 'canceled')) {
@@ -85,9 +89,23 @@ export async function openPage(browser, { allowedOrigin, downloads, languages })
       await new Promise((ok) => { waiters.push(ok); setTimeout(ok, 200); });
     }
   }
+  // Chromium drops, without a word or an event, a download that a frame
+  // starts when ten others began less than a second before: it counts ten,
+  // and takes the next only once a second has passed since the first of
+  // them. A person never clicks that fast, the tests do. Before a click that
+  // downloads (one file, or a table and its memo copy), this waits until
+  // at most eight downloads began within the last 1.2 s, so that any eleven
+  // in a row span more than a second.
+  async function downloadSlot() {
+    for (;;) {
+      const recent = begun.filter((t) => Date.now() - t < 1200);
+      if (recent.length <= 8) return;
+      await new Promise((ok) => setTimeout(ok, 1200 - (Date.now() - recent[0]) + 1));
+    }
+  }
   const downloadCount = () => finished.length;
   const listDownloads = () => readdirSync(downloads);
-  return { context, page, requests, nextDownload, downloadCount, listDownloads };
+  return { context, page, requests, nextDownload, downloadSlot, downloadCount, listDownloads };
 }
 
 // Picks Paths through the page's file input and waits for their detection.

@@ -71,6 +71,7 @@ async function setTarget(page, target) {
 async function downloadRow(tab, name) {
   const count = tab.downloadCount();
   const row = await tab.page.evaluate((n) => Zelmora.page.state.files.find((f) => f.path === n).id, name);
+  await tab.downloadSlot();
   await tab.page.click(`tr[data-id="${row}"] button.download`);
   const path = await tab.nextDownload(count);
   await waitIdle(tab.page);
@@ -81,6 +82,7 @@ async function downloadRow(tab, name) {
 // of that name; returns the folder.
 async function downloadAllUnzipped(tab, folder) {
   const count = tab.downloadCount();
+  await tab.downloadSlot();
   await tab.page.click('#download-all');
   const zip = await tab.nextDownload(count);
   await waitIdle(tab.page);

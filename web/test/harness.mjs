@@ -75,13 +75,13 @@ export async function openPage(browser, { allowedOrigin, downloads, languages })
       waiters.splice(0).forEach((w) => w());
     }
   });
-  // Waits for the next download after Count finished ones; returns its path.
+  // Waits for the download that began after Count others to finish (a
+  // table's memo copy may finish before the table's); returns its path.
   async function nextDownload(count, timeoutMs = 120000) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
-      const done = finished.filter((d) => d.state !== 'started');
-      if (done.length > count) {
-        const d = done[count];
+      const d = finished[count];
+      if (d && d.state !== 'started') {
         if (d.state !== 'completed') throw new Error(`download of ${d.name} ${d.state}`);
         return join(downloads, d.name);
       }

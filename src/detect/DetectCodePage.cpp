@@ -65,6 +65,13 @@ constexpr int LatinListCommaBits = 4;
 // apart (a paragraph in English with a dash or a quote), it is the likelier
 // answer, by eight to one against any other page.
 constexpr double WindowsPriorBits = 3;
+// ISO-8859-6 and Mac Arabic have ASMO406's and IBM's letters but write the
+// Arabic comma and the Latin one apart, where ASMO406 reads both as the Latin
+// comma and IBM both as the Arabic one. A sample whose only telling byte is a
+// comma reads alike but for it, and the letter pairs cannot choose ("KVM،
+// فقد" and "KVM, فقد" are both Arabic text): the page that keeps the two
+// commas apart is taken, by four to one.
+constexpr double BothCommasPriorBits = 2;
 
 // A byte that reads as a character Windows-1256 has no place for (a box
 // drawing, a letter of another script) or as none at all: Arabic text in
@@ -532,6 +539,8 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
         }
         if (BytePages[k] == SourcePage::Windows)
             bits += WindowsPriorBits;
+        if (BytePages[k] == SourcePage::Iso8859_6 || BytePages[k] == SourcePage::MacArabic)
+            bits += BothCommasPriorBits;
         Candidate candidate{BytePages[k], bits, groupOwner.size(), profile.Shaped};
         for (std::size_t g = 0; g < groupOwner.size(); ++g) {
             const ByteProfile& other = profiles[groupOwner[g]];

@@ -126,6 +126,12 @@ TEST(DetectCodePage, ShortSamplesThatDifferOnlyInAFewLetters)
          "اختر ”حفظ باسم“ من قائمة ”ملف“ ثم اكتب الاسم"},
         {"the ellipsis, which ASMO406 reads as a quote", SourcePage::MacArabic,
          "افتح الملف في المجلد…\nاحفظ الملف باسم آخر…\n"},
+        // A comma is the only telling byte: the page that keeps the two
+        // commas apart is taken.
+        {"an Arabic comma after a Latin word, which ASMO406 reads as a Latin one", SourcePage::Iso8859_6,
+         "ضبط الخيار من Xorg، ثم أعد"},
+        {"a Latin comma in an English phrase, which IBM reads as the Arabic one", SourcePage::Iso8859_6,
+         "ثم اكتب yes, and then اضغط"},
     };
     for (const Case& c : cases) {
         const Bytes sample = WrittenIn(c.Page, Converted(SourcePage::Utf8, AsBytes(c.Utf8)));

@@ -9,6 +9,7 @@ namespace {
 #include "DetectModel.inc"
 
 constexpr std::uint8_t Waw = 0xE6;
+constexpr std::uint8_t Tatweel = 0xDC;
 
 bool InLexicon(std::span<const std::uint8_t> key)
 {
@@ -81,6 +82,23 @@ bool KnownStem(std::span<const std::uint8_t> word)
 }
 
 
+// Whether a word's letters open with the article, after a conjunction
+// (waw, feh) or a preposition (beh, kaf) or both, or as "lil-".
+bool HasArticle(std::span<const std::uint8_t> word)
+{
+    constexpr std::uint8_t Feh = 0xDD, Beh = 0xC8, Lam = 0xE1, Kaf = 0xDF, Alef = 0xC7;
+    if (word.size() >= 4 && (word[0] == Waw || word[0] == Feh))
+        word = word.subspan(1);
+    if (word.size() >= 4 && (word[0] == Beh || word[0] == Kaf))
+        word = word.subspan(1);
+    return word.size() >= 3 && (word[0] == Alef || word[0] == Lam) && word[1] == Lam;
+}
+
+bool IsTanween(std::uint8_t b)
+{
+    return b == 0xF0 || b == 0xF1 || b == 0xF2;
+}
+
 } // namespace
 
 std::size_t UnknownWords(std::span<const std::uint8_t> text)
@@ -96,9 +114,19 @@ std::size_t UnknownWords(std::span<const std::uint8_t> text)
         std::array<std::uint8_t, 64> letters;
         std::size_t length = 0;
         bool tooLong = false;
+        bool tanween = false;        // the word carries one
+        bool afterTatweel = false;   // the last byte read is a tatweel
+        bool endsOnTatweel = false;  // a tanween after a tatweel, and no letter since
         for (; i < n && LexiconWordPart[text[i]] != 0; ++i) {
-            if (LexiconWordPart[text[i]] != 1)
+            if (LexiconWordPart[text[i]] != 1) {
+                if (IsTanween(text[i])) {
+                    tanween = true;
+                    endsOnTatweel = endsOnTatweel || afterTatweel;
+                }
+                afterTatweel = text[i] == Tatweel;
                 continue;
+            }
+            afterTatweel = endsOnTatweel = false;
             if (length < letters.size())
                 letters[length++] = text[i];
             else
@@ -108,7 +136,12 @@ std::size_t UnknownWords(std::span<const std::uint8_t> text)
         // breaks words into single letters does not escape the lexicon.
         if (length == 0)
             continue;
-        if (length == 1 ? letters[0] != Waw : tooLong || !KnownWord(std::span(letters.data(), length)))
+        // A tanween stands on a word's last letter, never with the article
+        // nor on a tatweel that ends the word: such a word is a misreading
+        // (a page's yeh or alef maksura read as a tanween).
+        const std::span<const std::uint8_t> word(letters.data(), length);
+        if (length == 1 ? letters[0] != Waw
+                        : tooLong || endsOnTatweel || (tanween && HasArticle(word)) || !KnownWord(word))
             ++unknown;
     }
     return unknown;

@@ -15,7 +15,8 @@ namespace zelmora {
 // left out) that the lexicon does not know. A word is known as it stands,
 // after a leading conjunction and preposition, after the article (unless it
 // ends in heh), as the accusative or the adverb of a known word; a single
-// letter other than waw is no word.
+// letter other than waw is no word, nor is a word with the article and a
+// tanween, or a tanween on a tatweel that ends it.
 std::size_t UnknownWords(std::span<const std::uint8_t> text);
 
 } // namespace zelmora

@@ -8,8 +8,10 @@ namespace {
 
 #include "DetectModel.inc"
 
-constexpr std::uint8_t Waw = 0xE6;
-constexpr std::uint8_t Tatweel = 0xDC;
+// Windows-1256 letters and marks that the word rules look at.
+constexpr std::uint8_t Alef = 0xC7, Beh = 0xC8, Tatweel = 0xDC, Feh = 0xDD, Kaf = 0xDF, Lam = 0xE1, Heh = 0xE5,
+                       Waw = 0xE6, Yeh = 0xED;
+constexpr std::uint8_t Fathatan = 0xF0, Dammatan = 0xF1, Kasratan = 0xF2;
 
 bool InLexicon(std::span<const std::uint8_t> key)
 {
@@ -31,7 +33,6 @@ bool InLexicon(std::span<const std::uint8_t> key)
 // for "al-X-a") is how a misread page writes a noun.
 bool InLexiconWithArticle(std::span<const std::uint8_t> word)
 {
-    constexpr std::uint8_t Alef = 0xC7, Lam = 0xE1, Heh = 0xE5;
     if (InLexicon(word))
         return true;
     return word.size() >= 5 && word[0] == Alef && word[1] == Lam && word.back() != Heh
@@ -47,7 +48,6 @@ bool KnownStem(std::span<const std::uint8_t> word);
 // Or as the adverb of a known noun: "-iyyan" added ("amaliyyan" from "amal").
 bool KnownWord(std::span<const std::uint8_t> word)
 {
-    constexpr std::uint8_t Alef = 0xC7, Yeh = 0xED;
     if (KnownStem(word))
         return true;
     if (word.size() < 4 || word.back() != Alef)
@@ -59,7 +59,6 @@ bool KnownWord(std::span<const std::uint8_t> word)
 
 bool KnownStem(std::span<const std::uint8_t> word)
 {
-    constexpr std::uint8_t Feh = 0xDD, Beh = 0xC8, Lam = 0xE1, Kaf = 0xDF, Alef = 0xC7;
     if (InLexiconWithArticle(word))
         return true;
     if (word.size() >= 4 && (word[0] == Waw || word[0] == Feh)) {
@@ -86,7 +85,6 @@ bool KnownStem(std::span<const std::uint8_t> word)
 // (waw, feh) or a preposition (beh, kaf) or both, or as "lil-".
 bool HasArticle(std::span<const std::uint8_t> word)
 {
-    constexpr std::uint8_t Feh = 0xDD, Beh = 0xC8, Lam = 0xE1, Kaf = 0xDF, Alef = 0xC7;
     if (word.size() >= 4 && (word[0] == Waw || word[0] == Feh))
         word = word.subspan(1);
     if (word.size() >= 4 && (word[0] == Beh || word[0] == Kaf))
@@ -96,7 +94,7 @@ bool HasArticle(std::span<const std::uint8_t> word)
 
 bool IsTanween(std::uint8_t b)
 {
-    return b == 0xF0 || b == 0xF1 || b == 0xF2;
+    return b == Fathatan || b == Dammatan || b == Kasratan;
 }
 
 } // namespace

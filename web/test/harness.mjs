@@ -63,11 +63,7 @@ export async function openPage(browser, { allowedOrigin, downloads, languages })
     browserContextId: context.id });
   const finished = [];
   const waiters = [];
-  const begun = [];   // when each download began, by this clock
-  cdp.on('Browser.downloadWillBegin', (e) => {
-    begun.push(Date.now());
-    finished.push({ guid: e.guid, name: e.suggestedFilename, state: 'started' });
-  });
+  cdp.on('Browser.downloadWillBegin', (e) => finished.push({ guid: e.guid, name: e.suggestedFilename, state: 'started', began: Date.now() }));
   cdp.on('Browser.downloadProgress', (e) => {
     const d = finished.find((x) => x.guid === e.guid);
     if (d && (e.state === 'completed' || e.state === 'canceled')) {
@@ -98,9 +94,9 @@ export async function openPage(browser, { allowedOrigin, downloads, languages })
   // in a row span more than a second.
   async function downloadSlot() {
     for (;;) {
-      const recent = begun.filter((t) => Date.now() - t < 1200);
+      const recent = finished.filter((d) => Date.now() - d.began < 1200);
       if (recent.length <= 8) return;
-      await new Promise((ok) => setTimeout(ok, 1200 - (Date.now() - recent[0]) + 1));
+      await new Promise((ok) => setTimeout(ok, 1200 - (Date.now() - recent[0].began) + 1));
     }
   }
   const downloadCount = () => finished.length;

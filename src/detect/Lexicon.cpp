@@ -80,7 +80,6 @@ bool KnownStem(std::span<const std::uint8_t> word)
         && InLexiconWithArticle(word.subspan(1));
 }
 
-
 // Whether a word's letters open with the article, after a conjunction
 // (waw, feh) or a preposition (beh, kaf) or both, or as "lil-".
 bool HasArticle(std::span<const std::uint8_t> word)

@@ -8,6 +8,7 @@
 // memory (ru_maxrss) is reported as a counter and stays a few blocks
 // whatever the table's size.
 
+#include "ConvertStream.h"
 #include "TableConverter.h"
 #include "TableLayout.h"
 #include "uCodePage.h"
@@ -135,12 +136,12 @@ void Report(benchmark::State& state)
 
 void PlainConversion(benchmark::State& state)
 {
-    const zelmora::CodePageTable table = Nafitha();
     for (auto _ : state) {
         const zelmora::FileHandle in = zelmora::OpenForReading(Table().string());
         const zelmora::FileHandle out = Output();
-        // The command-line converter's block.
-        const zelmora::ConvertResult result = zelmora::ConvertFile(in, out, table, true, 128 * 1024);
+        zelmora::Transcoder transcoder(zelmora::SourcePage::Nafitha, zelmora::TargetEncoding::Cp1256);
+        zelmora::FileSink sink(out);
+        const zelmora::StreamOutcome result = zelmora::ConvertStream(in, transcoder, sink);
         if (!result.Ok())
             state.SkipWithError("plain conversion failed");
     }

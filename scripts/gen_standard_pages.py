@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates src/codepage/StandardPageTables.inc: the standard Arabic pages as
+"""Generates src/encoding/StandardPageTables.inc: the standard Arabic pages as
 Unicode, and the fold from Unicode to Windows-1256.
 
 Sources, read when this script runs:
@@ -114,7 +114,7 @@ def main():
     for cp, bits in forms:
         out.append(f"    {{0x{cp:04X}, {bits}}},")
     out.append("}};")
-    with open("src/codepage/StandardPageTables.inc", "w", encoding="ascii") as f:
+    with open("src/encoding/StandardPageTables.inc", "w", encoding="ascii") as f:
         f.write("\n".join(out) + "\n")
 
 

@@ -15,14 +15,14 @@ mkdir -p "$out" "$objdir"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
 sources=(
-  src/codepage/uCodePage.cpp
-  src/codepage/ByteConverter.cpp
-  src/codepage/AnsiCodePage.cpp
-  src/codepage/StandardPages.cpp
-  src/codepage/Transcoder.cpp
-  src/codepage/uFileRourtin.cpp
-  src/codepage/OutputSafety.cpp
-  src/codepage/PendingTempFiles.cpp
+  src/encoding/uCodePage.cpp
+  src/encoding/ByteConverter.cpp
+  src/encoding/AnsiCodePage.cpp
+  src/encoding/StandardPages.cpp
+  src/encoding/Transcoder.cpp
+  src/fileio/uFileRourtin.cpp
+  src/fileio/OutputSafety.cpp
+  src/fileio/PendingTempFiles.cpp
   src/detect/DetectCodePage.cpp
   src/detect/Lexicon.cpp
   src/dbase/TableLayout.cpp
@@ -35,7 +35,7 @@ sources=(
   web/core/WebTable.cpp
 )
 flags=(-std=c++20 -O3 -fno-exceptions -DNDEBUG
-       -I"$root/src/codepage" -I"$root/src/detect" -I"$root/src/dbase" -I"$root/web/core")
+       -I"$root/src/encoding" -I"$root/src/fileio" -I"$root/src/document" -I"$root/src/detect" -I"$root/src/dbase" -I"$root/web/core")
 
 # Compiles each source only when it, or a header it includes, changed, or
 # the flags did.

@@ -1,6 +1,8 @@
 #include "ConversionRun.h"
 
 #include "BlockWriter.h"
+#include "ConvertStream.h"
+#include "CopyName.h"
 #include "ClosedStreams.h"
 #include "CopyPlaces.h"
 #include "DetectCodePage.h"
@@ -412,67 +414,60 @@ ConversionRun::Pumped ConversionRun::Pump(const Input& input, const FileHandle& 
                                           FileError& error, std::uint64_t& written)
 {
     // Every block goes through the writer: the next one is read and converted
-    // while it is written. Whatever ends the input, the writer is waited for
-    // first, so a write error is reported as one, and before the next input.
-    const auto send = [&](std::span<const std::uint8_t> converted) {
-        if (!writer_.Send(out, converted))
-            return false;
-        written += converted.size();
-        return true;
-    };
-    const auto finish = [&](Pumped pumped) {
-        FileError writeError;
-        if (!writer_.Flush(writeError)) {
-            error = writeError;
-            return Pumped::WriteFailed;
+    // while it is written.
+    class WriterSink final : public ConvertedSink {
+    public:
+        WriterSink(BlockWriter& writer, const FileHandle& out, std::uint64_t& written)
+            : writer_(writer), out_(out), written_(written)
+        {
         }
-        return pumped;
-    };
+        std::uint8_t* NextBlock() override { return writer_.Next(); }
+        bool Put(std::span<const std::uint8_t> converted) override
+        {
+            if (!writer_.Send(out_, converted))
+                return false;
+            written_ += converted.size();
+            return true;
+        }
+        bool Finish(FileError& error) override { return writer_.Flush(error); }
+
+    private:
+        BlockWriter& writer_;
+        const FileHandle& out_;
+        std::uint64_t& written_;
+    } sink(writer_, out, written);
+
     Transcoder* transcoder = &transcoder_;
+    std::span<const std::uint8_t> sample;
     if (options_.AutoFrom) {
         bool readFailed = false;
         transcoder = &DetectedTranscoder(input, in, error, readFailed);
         if (readFailed)
-            return finish(Pumped::ReadFailed);
+            return Pumped::ReadFailed;
         // The sample read for detection is converted like any other block.
-        for (std::size_t done = 0; done < sample_.size(); done += BlockSize) {
-            const std::size_t count = std::min(BlockSize, sample_.size() - done);
-            std::uint8_t* block = writer_.Next();
-            if (block)
-                std::copy_n(sample_.data() + done, count, block);
-            if (!block || !send(transcoder->Convert(block, count)))
-                return finish(Pumped::WriteFailed);
-            bar_->AddBytes(count);
-        }
+        sample = sample_;
     }
-    for (;;) {
-        std::uint8_t* block = writer_.Next();
-        if (!block) {
-            transcoder->Finish();
-            return finish(Pumped::WriteFailed);
-        }
-        const std::int64_t n = ReadFile(in, block, BlockSize, &error);
-        if (n < 0) {
-            transcoder->Finish();
-            return finish(Pumped::ReadFailed);
-        }
-        if (n == 0)
-            break;
-        if (!send(transcoder->Convert(block, static_cast<std::size_t>(n)))) {
-            transcoder->Finish();
-            return finish(Pumped::WriteFailed);
-        }
-        bar_->AddBytes(static_cast<std::uint64_t>(n));
+    std::uint64_t reported = 0;
+    const StreamOutcome converted = ConvertStream(in, *transcoder, sink, sample, [&](std::uint64_t done) {
+        bar_->AddBytes(done - reported);
+        reported = done;
+        return true;
+    });
+    switch (converted.Failed) {
+    case StreamOutcome::Failure::Read:
+        error = converted.Error;
+        return Pumped::ReadFailed;
+    case StreamOutcome::Failure::Write:
+    case StreamOutcome::Failure::Stopped:
+        error = converted.Error;
+        return Pumped::WriteFailed;
+    default:
+        break;
     }
-    const Transcoder::InputEnd end = transcoder->Finish();
-    if (!send(end.Tail))
-        return finish(Pumped::WriteFailed);
-    if (const Pumped pumped = finish(Pumped::Done); pumped != Pumped::Done)
-        return pumped;
     // Written all the same, with "?" (or U+FFFD) in their place, but the run
     // fails, as iconv's does: a wrong -f must not pass for a conversion.
-    if (end.Unrepresentable > 0)
-        reporter_.Error(input.Shown(), LostCharactersReason(end.Unrepresentable, end.FirstAt, options_.To));
+    if (converted.Unrepresentable > 0)
+        reporter_.Error(input.Shown(), LostCharactersReason(converted.Unrepresentable, converted.FirstAt, options_.To));
     return Pumped::Done;
 }
 
@@ -480,7 +475,7 @@ std::string ConversionRun::TargetOf(const Input& input) const
 {
     const std::filesystem::path path(input.Name);
     if (options_.Mode == OutputMode::Beside)
-        return (path.parent_path() / ("w_" + path.filename().string())).string();
+        return CopyPathBeside(input.Name);
     return (std::filesystem::path(options_.OutputDir) / (options_.Recursive ? input.Relative : path.filename().string()))
         .string();
 }

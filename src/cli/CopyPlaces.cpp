@@ -1,5 +1,7 @@
 #include "CopyPlaces.h"
 
+#include "CopyName.h"
+
 #include <cerrno>
 #include <filesystem>
 
@@ -39,7 +41,7 @@ std::optional<CopyPlace> CopyPlaces::Find(const WalkedInput& Input, FileError& E
                 Shown = (std::filesystem::path(Input.Path).parent_path()).string();
                 return std::nullopt;
             }
-            return CopyPlace{folder, "w_" + name};
+            return CopyPlace{folder, CopyLeaf(name)};
         }
         // A named file's folder is the one its name leads to.
         std::filesystem::path parent = std::filesystem::path(Input.Path).parent_path();
@@ -51,7 +53,7 @@ std::optional<CopyPlace> CopyPlaces::Find(const WalkedInput& Input, FileError& E
             Shown = parent.string();
             return std::nullopt;
         }
-        return CopyPlace{besideFolder_.Fd(), "w_" + name};
+        return CopyPlace{besideFolder_.Fd(), CopyLeaf(name)};
     }
 
     // -d: the tree under a walked folder is mirrored.

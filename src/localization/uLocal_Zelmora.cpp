@@ -84,6 +84,8 @@ constexpr Entry Entries[] = {
     {519, u"ReasonSourceUnreadable", u"The file being converted cannot be read.", u"تعذرت قراءة الملف الجاري تحويله."},
     {520, u"ReasonDanglingLink", u"It is a symbolic link that points to nothing.", u"إنه رابط رمزي لا يشير إلى شيء."},
     {521, u"ReasonLinkLoop", u"Its symbolic links form a loop.", u"روابطه الرمزية تشكل حلقة."},
+    {522, u"ReasonTableNeedsOneByte", u"It is a dBASE table, which keeps the widths of its fields: it converts only from a code page of one byte a character, not from UTF-8 or UTF-16.", u"إنه جدول dBASE يحافظ على عرض حقوله: لا يُحوَّل إلا من صفحة ترميز بحرف واحد لكل بايت، لا من UTF-8 ولا من UTF-16."},
+    {523, u"ReasonMemoCopyNotPlaced", u"The table's copy took its place, but its memo copy could not follow and the table's place could not be given back: the new table stands without its memo copy.", u"أخذت نسخة الجدول مكانها، لكن نسخة ملف المذكرات تعذر أن تلحق بها وتعذر إرجاع مكان الجدول: الجدول الجديد قائم دون نسخة مذكراته."},
     {20206, u"DetectCodePage", u"Detect Code Page", u"اكتشاف صفحة الترميز"},
     {530, u"MsgUnrepresentable", u"%1 of the characters could not be converted to Windows-1256 (malformed, or with no place in it).| They were written as \"?\" in \"%2\".", u"تعذر تحويل %1 من الحروف إلى Windows-1256 (تالفة، أو لا مكان لها فيه).| كُتبت على شكل \"?\" في \"%2\"."},
     {531, u"MsgSourceChanged", u"The file has changed on disk since it was opened: \"%1\"| Yes: save a copy of the file as it is now. No: do not save, and show the file as it is now.", u"تغيّر الملف على القرص منذ فتحه: \"%1\"| نعم: احفظ نسخة من الملف كما هو الآن. لا: لا تحفظ، واعرض الملف كما هو الآن."},

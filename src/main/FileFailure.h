@@ -21,6 +21,8 @@ enum FailureReasonId : int {
     ReasonSourceUnreadable = 519,
     ReasonDanglingLink = 520,
     ReasonLinkLoop = 521,
+    ReasonTableNeedsOneByte = 522,
+    ReasonMemoCopyNotPlaced = 523,
 };
 
 // Why a file service failed with errno err, in our words where the cause is a

@@ -5,7 +5,7 @@
 // thread; each step lets the window answer (repaint, the Cancel click)
 // before the next chunk.
 
-#include "uFileRourtin.h"
+#include "ConvertStream.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -20,9 +20,7 @@ class QWidget;
 
 namespace zelmora {
 
-// The piece Save As reads, converts and writes at a time, and how long a
-// copy runs before its progress shows (tests make both small).
-inline std::size_t SaveChunkBytes = 128 * 1024;
+// How long a copy runs before its progress shows (tests make it small).
 inline int SaveProgressDelayMs = 1000;
 
 class SaveProgress {

@@ -18,7 +18,7 @@ QString Line(int id)
 
 } // namespace
 
-QString TableCopyNotice(const dbase::DocumentCopyOutcome& Saved, const QString& Dest)
+QString TableCopyNotice(const DocumentCopyOutcome& Saved, const QString& Dest)
 {
     if (!Saved.IsTable || !Saved.Copy.Ok())
         return {};

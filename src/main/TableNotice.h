@@ -4,7 +4,7 @@
 // as they were: a short table, bytes after its records, memo pointers
 // outside its memo file, a memo file that is not there.
 
-#include "TableCopy.h"
+#include "DocumentCopy.h"
 
 #include <QString>
 
@@ -21,6 +21,6 @@ enum TableNoticeId : int {
 
 // The message for the copy Dest, or an empty text when the whole table was
 // converted (or the file was no table).
-QString TableCopyNotice(const dbase::DocumentCopyOutcome& Saved, const QString& Dest);
+QString TableCopyNotice(const DocumentCopyOutcome& Saved, const QString& Dest);
 
 } // namespace zelmora

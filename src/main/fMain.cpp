@@ -14,6 +14,7 @@
 #include "ApplicationTitle.h"
 #include "ChoiceOrigin.h"
 #include "CommonDialogs.h"
+#include "CopyName.h"
 #include "DocumentText.h"
 #include "ErrorReport.h"
 #include "FileDrop.h"
@@ -226,9 +227,11 @@ void TfrmMain::mnuOpenClick()
 
 void TfrmMain::mnuSaveAsClick()
 {
-    // The folder of the current file (with its separator), "w_" and its name.
+    // The folder of the current file (with its separator), the copy's prefix
+    // and its name; the name is kept as the user's own, byte for byte.
     const qsizetype nameStart = FFileName.lastIndexOf(u'/') + 1;
-    dlgSave->setFileName(FFileName.left(nameStart) + QStringLiteral("w_") + FFileName.mid(nameStart));
+    dlgSave->setFileName(FFileName.left(nameStart) + QLatin1StringView(CopyPrefix.data(), CopyPrefix.size())
+                         + FFileName.mid(nameStart));
     if (dlgSave->execute() && ConfirmSourceOnDisk())
         SaveConvertedFile(FFileName, dlgSave->fileName());
 }

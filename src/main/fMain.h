@@ -5,7 +5,7 @@
 // commands share and binds every menu item and control event to its command.
 
 #include "SettingsText.h"
-#include "ConvertedCopy.h"
+#include "DocumentCopy.h"
 #include "uCodePage.h"
 #include "uFileRourtin.h"
 
@@ -140,8 +140,6 @@ public:
     void ApplyCodePage(std::int32_t Index);
     void WMDropFiles(const QStringList& Files);
     void SaveConvertedFile(const QString& Source, const QString& Dest);
-    // The copy of a file in a standard page (SaveConvertedFile passes it on).
-    void SaveDecodedFile(const QString& Source, const QString& Dest);
     // Before Save As copies the current file: when it changed on disk since
     // it was read, asks whether to save it as it is now; if not, shows it
     // again and says false.
@@ -180,7 +178,7 @@ private:
     void ShowWarning(const QString& Text);
     // FailedFile: the memo file or memo copy of a table that failed, when
     // it is not Dest.
-    void ReportSaveFailure(const CopyOutcome& Outcome, const QString& Dest, const std::string& FailedFile = {});
+    void ReportSaveFailure(const DocumentCopyOutcome& Saved, const QString& Dest);
 
     QActionGroup* languageGroup_;   // mnuArabic and mnuEnglish: checking one unchecks the other
     StatusBarPanel* statusPanels_[2];

@@ -7,7 +7,7 @@
 
 #include "DetectCodePage.h"
 #include "DocumentPath.h"
-#include "DecodedDocument.h"
+#include "DocumentText.h"
 #include "FileFailure.h"
 #include "HourGlassCursor.h"
 #include "TextView.h"
@@ -58,10 +58,7 @@ void TfrmMain::LoadFile(const QString& Name)
                     GetLocalString(MsgFileTooLargeId, text);
                     ShowWarning(text);
                 };
-                if (IsStandardPage(FCodePage))
-                    document = ReadDecodedText(file, static_cast<SourcePage>(FCodePage), MaxTextLength, tooLarge);
-                else
-                    document = ReadDocumentText(file, FCodePageTable, FCodePage != 0, MaxTextLength, tooLarge);
+                document = ReadDocumentText(file, PageOfIndex(FCodePage), MaxTextLength, tooLarge);
             }
         }
         readError = document.ReadError;

@@ -6,7 +6,8 @@
 #include "ApplicationTitle.h"
 #include "DocumentPath.h"
 #include "FileFailure.h"
-#include "DecodedDocument.h"
+#include "DocumentCopy.h"
+#include "DocumentText.h"
 #include "HourGlassCursor.h"
 #include "LocalFileName.h"
 #include "SaveProgress.h"
@@ -43,52 +44,35 @@ bool TfrmMain::ConfirmSourceOnDisk()
     return false;
 }
 
-void TfrmMain::SaveDecodedFile(const QString& Source, const QString& Dest)
-{
-    DecodedCopyOutcome outcome;
-    {
-        const HourGlassCursor wait;
-        SaveProgress progress(this, LocalPath(Source), DisplayFileName(Source));
-        outcome = SaveDecodedCopy(LocalPath(Source), LocalPath(Dest), static_cast<SourcePage>(FCodePage), SaveChunkBytes,
-                                  progress.Callback());
-    }
-    if (!outcome.Copy.Ok()) {
-        ReportSaveFailure(outcome.Copy, Dest);
-        return;
-    }
-    if (outcome.Unrepresentable > 0) {
-        QString text;
-        GetLocalString(MsgUnrepresentableId, text);
-        ShowInfo(text.arg(QString::number(outcome.Unrepresentable), MessageFileName(DisplayFileName(Dest))));
-    }
-}
-
 void TfrmMain::SaveConvertedFile(const QString& Source, const QString& Dest)
 {
     // The copy is made from the file on disk, whole, never from the view. It
-    // never overwrites the source and replaces Dest only when complete.
-    if (IsStandardPage(FCodePage)) {
-        SaveDecodedFile(Source, Dest);
-        return;
-    }
-    // A dBASE table keeps its structure and takes its memo file along.
-    dbase::DocumentCopyOutcome saved;
+    // never overwrites the source and replaces Dest only when complete. A
+    // dBASE table keeps its structure and takes its memo file along.
+    DocumentCopyOutcome saved;
     {
         const HourGlassCursor wait;
         SaveProgress progress(this, LocalPath(Source), DisplayFileName(Source));
-        saved = dbase::SaveConvertedDocument(LocalPath(Source), LocalPath(Dest), FCodePageTable, FCodePage != 0,
-                                             SaveChunkBytes, progress.Callback());
+        saved = SaveDocumentCopy(LocalPath(Source), LocalPath(Dest), PageOfIndex(FCodePage), TargetEncoding::Cp1256,
+                                 progress.Callback());
     }
-    if (saved.Copy.Ok()) {
-        if (const QString notice = TableCopyNotice(saved, Dest); !notice.isEmpty())
-            ShowWarning(notice);
+    if (!saved.Copy.Ok()) {
+        ReportSaveFailure(saved, Dest);
         return;
     }
-    ReportSaveFailure(saved.Copy, Dest, saved.FailedFile);
+    if (const QString notice = TableCopyNotice(saved, Dest); !notice.isEmpty())
+        ShowWarning(notice);
+    if (saved.Unrepresentable > 0) {
+        QString text;
+        GetLocalString(MsgUnrepresentableId, text);
+        ShowInfo(text.arg(QString::number(saved.Unrepresentable), MessageFileName(DisplayFileName(Dest))));
+    }
 }
 
-void TfrmMain::ReportSaveFailure(const CopyOutcome& outcome, const QString& Dest, const std::string& FailedFile)
+void TfrmMain::ReportSaveFailure(const DocumentCopyOutcome& Saved, const QString& Dest)
 {
+    const CopyOutcome& outcome = Saved.Copy;
+    const std::string& FailedFile = Saved.FailedFile;
     // A copy the user cancelled left Dest as it was: nothing to say.
     if (outcome.Ok() || outcome.Result == CopyOutcome::Status::Cancelled)
         return;
@@ -102,6 +86,9 @@ void TfrmMain::ReportSaveFailure(const CopyOutcome& outcome, const QString& Dest
     case CopyOutcome::Status::SourceFailed:
         reason = ReasonText(ReasonSourceUnreadable);
         break;
+    case CopyOutcome::Status::TableNeedsOneByte:
+        reason = ReasonText(ReasonTableNeedsOneByte);
+        break;
     default:
         if (IsFolder(LocalPath(failed)))
             reason = ReasonText(ReasonFolder);
@@ -109,6 +96,8 @@ void TfrmMain::ReportSaveFailure(const CopyOutcome& outcome, const QString& Dest
             reason = ReasonText(ReasonDanglingLink);   // the link stays; nothing is written through it
         else
             reason = FailureReason(outcome.Error.Errno);
+        if (Saved.TableLeftInPlace)
+            reason += QStringLiteral("\n ") + ReasonText(ReasonMemoCopyNotPlaced);
         break;
     }
     ShowWarning(FileMessage(MsgCannotSaveFileId, DisplayFileName(failed), reason));

@@ -3,6 +3,7 @@
 // kept and reported; the table and its memo copy are all or nothing.
 
 #include "DbaseTables.h"
+#include "DocumentCopy.h"
 #include "TableCopy.h"
 #include "TableLayout.h"
 #include "TempDir.h"
@@ -319,8 +320,8 @@ TEST(TableConversion, SaveAsKeepsTablesAndConvertsOtherFilesByteForByte)
     // Named like a table, but no table: every byte converts.
     const Bytes text = Of("\x03 not a table \xA5\xA6\x00 at all");
     WriteBytes(dir / "fake.dbf", text);
-    const dbase::DocumentCopyOutcome plain
-        = dbase::SaveConvertedDocument((dir / "fake.dbf").string(), (dir / "w_fake.dbf").string(), nafitha, true);
+    const zelmora::DocumentCopyOutcome plain
+        = zelmora::SaveDocumentCopy((dir / "fake.dbf").string(), (dir / "w_fake.dbf").string(), zelmora::SourcePage::Nafitha);
     ASSERT_TRUE(plain.Copy.Ok());
     EXPECT_FALSE(plain.IsTable);
     Bytes converted = text;
@@ -330,8 +331,8 @@ TEST(TableConversion, SaveAsKeepsTablesAndConvertsOtherFilesByteForByte)
 
     // A table whose memo file is missing: the table alone, and that is said.
     WriteBytes(dir / "t.dbf", MakeTable(0x83, {{Of("M"), 'M', 10}, {Of("C"), 'C', 2}}, {{false, {Block10(1), Of("\xA5\xA6")}}}));
-    const dbase::DocumentCopyOutcome table
-        = dbase::SaveConvertedDocument((dir / "t.dbf").string(), (dir / "copy.dbf").string(), nafitha, true);
+    const zelmora::DocumentCopyOutcome table
+        = zelmora::SaveDocumentCopy((dir / "t.dbf").string(), (dir / "copy.dbf").string(), zelmora::SourcePage::Nafitha);
     ASSERT_TRUE(table.Copy.Ok());
     EXPECT_TRUE(table.IsTable);
     EXPECT_TRUE(table.MemoMissing);

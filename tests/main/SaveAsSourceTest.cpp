@@ -131,9 +131,7 @@ TEST_F(SaveAsSourceTest, AFileChangedOnDiskSinceItWasOpenedIsCopiedOnlyWhenTheUs
 
 TEST_F(SaveAsSourceTest, ALongCopyShowsItsProgressAndCancelLeavesTheDestinationAsItWas)
 {
-    const std::size_t chunk = SaveChunkBytes;
     const int delay = SaveProgressDelayMs;
-    SaveChunkBytes = 4096;
     SaveProgressDelayMs = 0;
 
     const std::vector<std::uint8_t> utf8Kitab = {0xD9, 0x83, 0xD8, 0xAA, 0xD8, 0xA7, 0xD8, 0xA8};
@@ -194,7 +192,6 @@ TEST_F(SaveAsSourceTest, ALongCopyShowsItsProgressAndCancelLeavesTheDestinationA
         EXPECT_EQ(ReadBytes(dest), c.converted);
         EXPECT_TRUE(w.findChildren<QProgressDialog*>().isEmpty());
     }
-    SaveChunkBytes = chunk;
     SaveProgressDelayMs = delay;
 }
 

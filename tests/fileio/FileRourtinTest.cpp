@@ -34,22 +34,6 @@ std::vector<std::uint8_t> Pattern(std::size_t size)
     return bytes;
 }
 
-std::vector<std::uint8_t> ConvertedCopy(const std::vector<std::uint8_t>& source, CodePageIndex index)
-{
-    TempDir dir;
-    WriteBytes(dir / "in", source);
-    CodePageTable table{};
-    BuildCodePageTable(index, table);
-    FileHandle in = OpenForReading((dir / "in").string());
-    OutputFile out = OutputFile::Create((dir / "out").string());
-    EXPECT_TRUE(in.IsOpen() && out.IsOpen());
-    const ConvertResult result = ConvertFile(in, out.Handle(), table, index != 0);
-    EXPECT_TRUE(result.Ok());
-    EXPECT_EQ(result.Bytes, source.size());
-    EXPECT_TRUE(out.Commit());
-    return ReadBytes(dir / "out");
-}
-
 } // namespace
 
 TEST(FileRourtin, ExistsOnlyForRegularFiles)
@@ -166,40 +150,6 @@ TEST(FileRourtin, SizesAreSigned32BitInTheDesignsViewAnd64BitForLoops)
     EXPECT_EQ(FileSize64(file), 0x80000005LL);
 }
 
-TEST(FileRourtin, ConvertsWholeFilesAcrossChunkBoundaries)
-{
-    for (std::size_t size : {std::size_t{0}, std::size_t{1}, ChunkSize - 1, ChunkSize, ChunkSize + 1, 3 * ChunkSize + 17}) {
-        SCOPED_TRACE(size);
-        const std::vector<std::uint8_t> source = Pattern(size);
-        for (CodePageIndex index : {0, 1, 3, 5}) {
-            std::vector<std::uint8_t> expected = source;
-            CodePageTable table{};
-            BuildCodePageTable(index, table);
-            if (index != 0)
-                ConvertBytes(table, expected.data(), static_cast<std::int32_t>(expected.size()));
-            EXPECT_EQ(ConvertedCopy(source, index), expected) << index;
-        }
-    }
-}
-
-TEST(FileRourtin, EveryPieceSizeCopiesTheWholeFile)
-{
-    TempDir dir;
-    const std::vector<std::uint8_t> source = Pattern(ChunkSize + 3);
-    for (std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{4096}, ChunkSize}) {
-        SCOPED_TRACE(chunk);
-        WriteBytes(dir / "in", source);
-        FileHandle in = OpenForReading((dir / "in").string());
-        OutputFile out = OutputFile::Create((dir / "out").string());
-        const ConvertResult result = ConvertFile(in, out.Handle(), CodePageTable{}, false, chunk);
-        EXPECT_TRUE(result.Ok());
-        EXPECT_EQ(result.Bytes, source.size());
-        in.Close();
-        ASSERT_TRUE(out.Commit());
-        EXPECT_EQ(ReadBytes(dir / "out"), source);
-    }
-}
-
 // Both ways of making the new file: unnamed until Commit, and (where the
 // filesystem cannot do that) under a short hidden name.
 TEST(FileRourtin, OutputReplacesOnlyOnCommitAndKeepsPermissions)
@@ -281,14 +231,12 @@ TEST(FileRourtin, InjectedFaultsFailCreateAndWrite)
     EXPECT_EQ(error.Errno, EACCES);
 
     SetFileFaultsForTesting({0, ENOSPC, ChunkSize});
-    FileHandle in = OpenForReading((dir / "in").string());
     OutputFile out = OutputFile::Create((dir / "out").string());
-    CodePageTable table{};
-    const ConvertResult result = ConvertFile(in, out.Handle(), table, false);
+    const std::vector<std::uint8_t> bytes = Pattern(3 * ChunkSize);
+    FileError writeError;
+    EXPECT_FALSE(WriteFile(out.Handle(), bytes.data(), bytes.size(), &writeError));
     SetFileFaultsForTesting({});
-    EXPECT_EQ(result.Failed, ConvertResult::Failure::Write);
-    EXPECT_EQ(result.Error.Errno, ENOSPC);
-    EXPECT_EQ(result.Bytes, ChunkSize);
+    EXPECT_EQ(writeError.Errno, ENOSPC);
     out.Discard();
     EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 }

@@ -85,61 +85,20 @@ TableCopyOutcome WriteTableCopy(const FileHandle& In, const TableLayout& Layout,
         }
     }
 
-    // Both are complete before either takes its place: the memo copy
-    // first, then the table.
-    if (memoOut.IsOpen() && !memoOut.Commit(&outcome.Error))
-        return fail(TableCopyOutcome::Status::MemoDestFailed);
-    if (!tableOut.Commit(&outcome.Error))
-        return fail(TableCopyOutcome::Status::TableDestFailed);
-    return outcome;
-}
-
-DocumentCopyOutcome SaveConvertedDocument(const std::string& Source, const std::string& Dest,
-                                          const CodePageTable& Table, bool Convert, std::size_t Chunk,
-                                          const CopyProgress& Progress)
-{
-    DocumentCopyOutcome outcome;
-    std::optional<TableLayout> layout;
-    FileHandle in;
-    if (!Source.empty() && !IsSameFile(Source, Dest)) {
-        FileError error;
-        in = OpenForReading(Source, &error);
-        if (in.IsOpen())
-            layout = ProbeTable(in);
-    }
-    if (!layout) {
-        in.Close();
-        outcome.Copy = SaveConvertedCopy(Source, Dest, Table, Convert, Chunk, Progress);
+    if (!memoOut.IsOpen()) {
+        if (!tableOut.Commit(&outcome.Error))
+            return fail(TableCopyOutcome::Status::TableDestFailed);
         return outcome;
     }
-
-    outcome.IsTable = true;
-    CodePageTable keep{};
-    keep.fill(-1);
-    const TableCopyOutcome copied = WriteTableCopy(in, *layout, Source, Dest, MakeByteMap(Convert ? Table : keep));
-    outcome.Report = copied.Report;
-    outcome.MemoCopy = copied.MemoCopy;
-    outcome.MemoMissing = copied.MemoExpected && !copied.Memo;
-    outcome.Copy.Error = copied.Error;
-    // A failure of the table itself is about the copy, as for any file; the
-    // memo file or its copy is named.
-    if (copied.Result == TableCopyOutcome::Status::MemoReadFailed || copied.Result == TableCopyOutcome::Status::MemoDestFailed
-        || copied.Result == TableCopyOutcome::Status::MemoSameFile)
-        outcome.FailedFile = copied.FailedFile(Source, Dest);
-    switch (copied.Result) {
-    case TableCopyOutcome::Status::Saved:
-        outcome.Copy.Result = CopyOutcome::Status::Saved;
-        break;
-    case TableCopyOutcome::Status::TableReadFailed:
-    case TableCopyOutcome::Status::MemoReadFailed:
-        outcome.Copy.Result = CopyOutcome::Status::SourceFailed;
-        break;
-    case TableCopyOutcome::Status::MemoSameFile:
-        outcome.Copy.Result = CopyOutcome::Status::SameFile;
-        break;
-    default:
-        outcome.Copy.Result = CopyOutcome::Status::DestFailed;
-        break;
+    // Both are complete and flushed before either takes its place; then the
+    // table and its memo copy are renamed back to back, and when the memo
+    // copy cannot follow, the table's place is given back as it was.
+    const OutputFile::PairOutcome placed = OutputFile::CommitPair(tableOut, memoOut);
+    if (!placed.Ok()) {
+        outcome.Error = placed.Error;
+        outcome.TableLeftInPlace = !placed.FirstRestored;
+        return fail(placed.Failed == 0 ? TableCopyOutcome::Status::TableDestFailed
+                                       : TableCopyOutcome::Status::MemoDestFailed);
     }
     return outcome;
 }

@@ -1,5 +1,7 @@
 #include "DocumentText.h"
 
+#include "uCodePage.h"
+
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +17,9 @@ DocumentText Read(const std::vector<std::uint8_t>& bytes, CodePageIndex index, s
 {
     TempDir dir;
     WriteBytes(dir / "doc", bytes);
-    CodePageTable table{};
-    BuildCodePageTable(index, table);
     FileHandle file = OpenForReading((dir / "doc").string());
     EXPECT_TRUE(file.IsOpen());
-    return ReadDocumentText(file, table, index != 0, maxLength, [warnings] {
+    return ReadDocumentText(file, PageOfIndex(index), maxLength, [warnings] {
         if (warnings)
             ++*warnings;
     });

@@ -1,7 +1,5 @@
 #include "uFileRourtin.h"
 
-#include "AlignedBuffer.h"
-#include "ByteConverter.h"
 #include "FileFaultSeam.h"
 #include "OutputSafety.h"
 
@@ -332,37 +330,6 @@ std::int32_t FileSizeByHandle(const FileHandle& File)
 {
     const std::int64_t size = FileSize64(File);
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(size) & 0xFFFFFFFFu));
-}
-
-ConvertResult ConvertFile(const FileHandle& Source, const FileHandle& Dest, const CodePageTable& Table, bool Convert,
-                          std::size_t Chunk, const CopyProgress& Progress)
-{
-    ConvertResult result;
-    // A piece of no bytes would read as the end of the file at once.
-    const std::size_t chunk = Chunk > 0 ? Chunk : ChunkSize;
-    const ByteConverter converter(Table);
-    const AlignedBuffer buffer(chunk);
-    for (;;) {
-        const std::int64_t n = ReadFull(Source, buffer.Data(), chunk, &result.Error);
-        if (n < 0) {
-            result.Failed = ConvertResult::Failure::Read;
-            return result;
-        }
-        if (n == 0)
-            return result;
-        const auto count = static_cast<std::size_t>(n);
-        if (Convert)
-            converter.Convert(buffer.Data(), count);
-        if (!WriteFile(Dest, buffer.Data(), count, &result.Error)) {
-            result.Failed = ConvertResult::Failure::Write;
-            return result;
-        }
-        result.Bytes += count;
-        if (Progress && !Progress(result.Bytes)) {
-            result.Failed = ConvertResult::Failure::Cancelled;
-            return result;
-        }
-    }
 }
 
 const FileFaults& detail::CurrentFileFaults()

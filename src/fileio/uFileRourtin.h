@@ -1,9 +1,7 @@
 #pragma once
 
-// File services shared by the window and the command-line converter, and the
-// chunked conversion of a whole file.
-
-#include "uCodePage.h"
+// File services shared by the window, the command-line converter and the
+// document layer: handles, reasons, identity and all-or-nothing outputs.
 
 #include <cstddef>
 #include <cstdint>
@@ -173,7 +171,26 @@ public:
     bool Commit(FileError* Error = nullptr);
     void Discard();
 
+    // Puts two complete outputs in their places as one unit (a table and its
+    // memo file): both are flushed and given hidden names in their folders
+    // first, then the two renames run back to back, with nothing between
+    // them. When the second cannot take its place, the first is put back as
+    // it was: the file it replaced returns, or the new one is removed.
+    struct PairOutcome {
+        int Failed = -1;               // 0 or 1: the output that could not be put in place
+        bool FirstRestored = true;     // false: the first stayed in place after the second failed
+        FileError Error;
+        bool Ok() const { return Failed < 0; }
+    };
+    static PairOutcome CommitPair(OutputFile& First, OutputFile& Second);
+
 private:
+    // Flushed, closed and under a hidden name of its own, ready to be renamed.
+    bool Stage(FileError* Error);
+    // Renames the staged file into place; Previous becomes the hidden name
+    // that now holds the file it replaced (empty when there was none).
+    bool Place(std::string& Previous, FileError* Error);
+
     // Opens the new file in dest_'s folder; Old is the file it replaces.
     bool OpenNew(const struct stat* Old, unsigned NewMode, FileError* Error);
     bool LinkIntoPlace(FileError* Error);
@@ -195,23 +212,6 @@ std::optional<int> OwnDescriptorOf(const std::string& Name);
 // signal that is ignored stays ignored.
 void RemoveTemporaryFilesOnSignals();
 
-struct ConvertResult {
-    enum class Failure { None, Read, Write, Cancelled };
-    Failure Failed = Failure::None;
-    FileError Error;
-    std::uint64_t Bytes = 0;
-    bool Ok() const { return Failed == Failure::None; }
-};
-
-// Copies Source to Dest chunk by chunk, converting each chunk in place through
-// Table when Convert is set, Chunk bytes at a time (0 means ChunkSize). Memory
-// stays one buffer whatever the file's size.
-// Progress, when given, is called after each chunk with the bytes done so
-// far; when it says false the copy stops there (Failure::Cancelled).
-using CopyProgress = std::function<bool(std::uint64_t Done)>;
-ConvertResult ConvertFile(const FileHandle& Source, const FileHandle& Dest, const CodePageTable& Table,
-                          bool Convert, std::size_t Chunk = ChunkSize, const CopyProgress& Progress = {});
-
 // Test seam: while set, creating a file fails with CreateErrno, a write
 // fails with WriteErrno once WriteAfterBytes bytes went through, and a read
 // fails with ReadErrno once ReadAfterBytes bytes were read; flushing a
@@ -228,6 +228,7 @@ struct FileFaults {
     int SyncErrno = 0;
     int ChownErrno = 0;
     bool NoUnnamedFiles = false;
+    int SecondPlaceErrno = 0;   // putting the second output of a pair in place fails
 };
 void SetFileFaultsForTesting(const FileFaults& Faults);
 

@@ -3,7 +3,6 @@
 // Writing the converted copy of a table together with its memo file: both
 // are written in full as new files, and only then take their places.
 
-#include "ConvertedCopy.h"
 #include "TableConverter.h"
 #include "TableLayout.h"
 #include "uFileRourtin.h"
@@ -29,6 +28,9 @@ struct TableCopyOutcome {
     std::optional<std::string> Memo;   // the memo file beside the table
     std::string MemoCopy;              // the memo copy's name, when there is a memo file
     bool MemoExpected = false;         // the table has memo fields
+    // The memo copy failed after the table's copy took its place, and the
+    // table's place could not be given back: the new table stands alone.
+    bool TableLeftInPlace = false;
     bool Ok() const { return Result == Status::Saved; }
     // The file the failure is about.
     std::string FailedFile(const std::string& Source, const std::string& Dest) const;
@@ -49,22 +51,5 @@ TableCopyOutcome WriteTableCopy(const FileHandle& In, const TableLayout& Layout,
                                 const std::string& Dest, const ByteMap& Map,
                                 const std::function<void(std::uint64_t)>& Progress = {},
                                 const TableCopyPlace& Place = {});
-
-// What "Save As..." writes: the converted copy of Source. A dBASE table keeps
-// its structure and takes its memo file along (under Dest's name); any other
-// file is converted byte for byte, as SaveConvertedCopy does.
-struct DocumentCopyOutcome {
-    CopyOutcome Copy;
-    bool IsTable = false;
-    TableReport Report;
-    std::string MemoCopy;        // written beside Dest
-    std::string FailedFile;      // the memo file or memo copy a failure is about; empty for the table
-    bool MemoMissing = false;    // the table has memo fields but no memo file was found
-};
-// Progress is told of a plain file's copy and may cancel it (a table's
-// copy goes whole).
-DocumentCopyOutcome SaveConvertedDocument(const std::string& Source, const std::string& Dest,
-                                          const CodePageTable& Table, bool Convert,
-                                          std::size_t Chunk = ChunkSize, const CopyProgress& Progress = {});
 
 } // namespace zelmora::dbase

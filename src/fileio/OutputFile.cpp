@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -474,6 +475,136 @@ bool OutputFile::Commit(FileError* Error)
         return false;
     }
     return true;
+}
+
+bool OutputFile::Stage(FileError* Error)
+{
+    if (!handle_.IsOpen() || direct_) {
+        SetError(Error, EBADF);
+        return false;
+    }
+    const int syncErrno = detail::CurrentFileFaults().SyncErrno;
+    if (syncErrno || ::fdatasync(handle_.Fd()) != 0) {
+        SetError(Error, syncErrno ? syncErrno : errno);
+        return false;
+    }
+    if (temp_.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(handle_.Fd());
+        const std::filesystem::path folder = FolderOf(dest_);
+        for (int attempt = 0; temp_.empty(); ++attempt) {
+            const std::string hidden = HiddenName(folder);
+            const int slot = detail::RememberPendingTemp(hidden);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temp_ = hidden;
+                pendingSlot_ = slot;
+                break;
+            }
+            const int err = errno;
+            detail::ForgetPendingTemp(slot);
+            if (err != EEXIST || attempt == 99) {
+                SetError(Error, err);
+                return false;
+            }
+        }
+    }
+    if (!handle_.Close()) {
+        SetError(Error, errno);
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::Place(std::string& Previous, FileError* Error)
+{
+    Previous.clear();
+    struct stat st {};
+    if (::lstat(dest_.c_str(), &st) != 0) {
+        if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, dest_.c_str(), RENAME_NOREPLACE) != 0
+            && (errno != EINVAL || ::rename(temp_.c_str(), dest_.c_str()) != 0)) {
+            SetError(Error, errno);
+            return false;
+        }
+        detail::ForgetPendingTemp(std::exchange(pendingSlot_, -1));
+        temp_.clear();
+        return true;
+    }
+    // The two files trade names: the old one is kept under the hidden name
+    // until the pair is in place.
+    if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, dest_.c_str(), RENAME_EXCHANGE) == 0) {
+        Previous = std::exchange(temp_, {});
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        SetError(Error, errno);
+        return false;
+    }
+    // A file system that cannot exchange two names: the old file keeps a
+    // second name of its own first.
+    const std::filesystem::path folder = FolderOf(dest_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string backup = HiddenName(folder);
+        if (::link(dest_.c_str(), backup.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            SetError(Error, errno);
+            return false;
+        }
+        if (::rename(temp_.c_str(), dest_.c_str()) != 0) {
+            SetError(Error, errno);
+            ::unlink(backup.c_str());
+            return false;
+        }
+        detail::ForgetPendingTemp(std::exchange(pendingSlot_, -1));
+        temp_.clear();
+        Previous = backup;
+        return true;
+    }
+    SetError(Error, EEXIST);
+    return false;
+}
+
+OutputFile::PairOutcome OutputFile::CommitPair(OutputFile& First, OutputFile& Second)
+{
+    PairOutcome outcome;
+    const auto fail = [&](int which) {
+        outcome.Failed = which;
+        First.Discard();
+        Second.Discard();
+        return outcome;
+    };
+    if (!First.Stage(&outcome.Error))
+        return fail(0);
+    if (!Second.Stage(&outcome.Error))
+        return fail(1);
+
+    std::string firstPrevious;
+    std::string secondPrevious;
+    if (!First.Place(firstPrevious, &outcome.Error))
+        return fail(0);
+    const int secondFault = detail::CurrentFileFaults().SecondPlaceErrno;
+    if (secondFault)
+        SetError(&outcome.Error, secondFault);
+    if (secondFault || !Second.Place(secondPrevious, &outcome.Error)) {
+        // The first goes back to what it was: its old file returns, or the
+        // new one goes.
+        if (firstPrevious.empty())
+            outcome.FirstRestored = ::unlink(First.dest_.c_str()) == 0;
+        else
+            outcome.FirstRestored = ::rename(firstPrevious.c_str(), First.dest_.c_str()) == 0;
+        if (!outcome.FirstRestored && !firstPrevious.empty())
+            ::unlink(firstPrevious.c_str());
+        return fail(1);
+    }
+    // Both are in place: the replaced files go.
+    for (const std::string* previous : {&firstPrevious, &secondPrevious})
+        if (!previous->empty())
+            ::unlink(previous->c_str());
+    for (OutputFile* out : {&First, &Second}) {
+        detail::ForgetPendingTemp(std::exchange(out->pendingSlot_, -1));
+        out->temp_.clear();
+        out->folder_.Close();
+    }
+    return outcome;
 }
 
 void OutputFile::Discard()

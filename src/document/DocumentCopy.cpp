@@ -1,0 +1,106 @@
+#include "DocumentCopy.h"
+
+#include "TableByteMap.h"
+#include "TableCopy.h"
+#include "TableLayout.h"
+
+#include <optional>
+
+namespace zelmora {
+namespace {
+
+void SaveTable(DocumentCopyOutcome& outcome, const FileHandle& in, const dbase::TableLayout& layout,
+               const std::string& source, const std::string& dest, SourcePage page, TargetEncoding to)
+{
+    outcome.IsTable = true;
+    // A table keeps its fields' widths: one Windows-1256 byte for each byte.
+    const std::optional<ByteMap> map = to == TargetEncoding::Cp1256 ? dbase::TableByteMap(page) : std::nullopt;
+    if (!map) {
+        outcome.Copy.Result = CopyOutcome::Status::TableNeedsOneByte;
+        return;
+    }
+    const dbase::TableCopyOutcome copied = dbase::WriteTableCopy(in, layout, source, dest, *map);
+    outcome.Report = copied.Report;
+    outcome.MemoCopy = copied.MemoCopy;
+    outcome.MemoMissing = copied.MemoExpected && !copied.Memo;
+    outcome.TableLeftInPlace = copied.TableLeftInPlace;
+    outcome.Copy.Error = copied.Error;
+    using Status = dbase::TableCopyOutcome::Status;
+    // A failure of the table itself is about the copy, as for any file; the
+    // memo file or its copy is named.
+    if (copied.Result == Status::MemoReadFailed || copied.Result == Status::MemoDestFailed
+        || copied.Result == Status::MemoSameFile)
+        outcome.FailedFile = copied.FailedFile(source, dest);
+    switch (copied.Result) {
+    case Status::Saved:
+        outcome.Copy.Result = CopyOutcome::Status::Saved;
+        break;
+    case Status::TableReadFailed:
+    case Status::MemoReadFailed:
+        outcome.Copy.Result = CopyOutcome::Status::SourceFailed;
+        break;
+    case Status::MemoSameFile:
+        outcome.Copy.Result = CopyOutcome::Status::SameFile;
+        break;
+    default:
+        outcome.Copy.Result = CopyOutcome::Status::DestFailed;
+        break;
+    }
+}
+
+} // namespace
+
+DocumentCopyOutcome SaveDocumentCopy(const std::string& Source, const std::string& Dest, SourcePage Page,
+                                     TargetEncoding To, const CopyProgress& Progress)
+{
+    DocumentCopyOutcome outcome;
+    CopyOutcome& copy = outcome.Copy;
+    const auto fail = [&](CopyOutcome::Status status) {
+        copy.Result = status;
+        return outcome;
+    };
+
+    if (!Source.empty() && IsSameFile(Source, Dest))
+        return fail(CopyOutcome::Status::SameFile);
+    FileHandle source;
+    if (!Source.empty()) {
+        source = OpenForReading(Source, &copy.Error);
+        if (!source.IsOpen())
+            return fail(CopyOutcome::Status::SourceFailed);
+        if (const std::optional<dbase::TableLayout> layout = dbase::ProbeTable(source)) {
+            SaveTable(outcome, source, *layout, Source, Dest, Page, To);
+            return outcome;
+        }
+    }
+
+    // A copy is a file: a FIFO would stall the window until some reader came,
+    // and a device would swallow it.
+    OutputFile dest = OutputFile::Create(Dest, &copy.Error, DestKind::RegularOnly);
+    if (!dest.IsOpen())
+        return fail(CopyOutcome::Status::DestFailed);
+    if (source.IsOpen()) {
+        Transcoder transcoder(Page, To);
+        FileSink sink(dest.Handle());
+        const StreamOutcome converted = ConvertStream(source, transcoder, sink, {}, Progress);
+        switch (converted.Failed) {
+        case StreamOutcome::Failure::None:
+        case StreamOutcome::Failure::Stopped:
+            break;
+        case StreamOutcome::Failure::Cancelled:
+            return fail(CopyOutcome::Status::Cancelled);   // the output goes away uncommitted
+        case StreamOutcome::Failure::Read:
+            copy.Error = converted.Error;
+            return fail(CopyOutcome::Status::SourceFailed);
+        case StreamOutcome::Failure::Write:
+            copy.Error = converted.Error;
+            return fail(CopyOutcome::Status::DestFailed);
+        }
+        outcome.Unrepresentable = converted.Unrepresentable;
+        outcome.FirstAt = converted.FirstAt;
+    }
+    if (!dest.Commit(&copy.Error))
+        return fail(CopyOutcome::Status::DestFailed);
+    return outcome;
+}
+
+} // namespace zelmora

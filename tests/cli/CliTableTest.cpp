@@ -164,7 +164,15 @@ TEST(CliTable, SingleByteStandardPages)
         const CliRun alone = RunCli({"-f", page}, InputText(AsString(text)));
         ASSERT_EQ(alone.Out.size(), text.size());
         const CliRun run = RunCli({"-f", page, (dir / "t.dbf").string()});
-        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        // Characters with no place in Windows-1256 are lost alike, said alike
+        // (the table's byte counted in its file).
+        EXPECT_EQ(run.ExitCode, alone.ExitCode) << run.Err;
+        if (alone.ExitCode != 0) {
+            const std::string said = alone.Err.substr(alone.Err.find("standard input: ") + 16);
+            const std::string count = said.substr(0, said.find(" characters"));
+            EXPECT_NE(run.Err.find("t.dbf: " + count + " characters could not be converted, the first at byte 98 "
+                                   "(written as \"?\")"), std::string::npos) << run.Err;
+        }
         const Bytes table = AsBytes(run.Out);
         ASSERT_EQ(table.size(), 32 + 2 * 32 + 1 + 12 + 1u);
         EXPECT_EQ(Bytes(table.end() - 12, table.end() - 3), AsBytes(alone.Out));

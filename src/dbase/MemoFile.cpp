@@ -4,6 +4,7 @@
 #include <cctype>
 #include <bit>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -319,7 +320,8 @@ MemoConverter::Result MemoConverter::Write(FileError* Error)
             if (mode == Mode::ToEndMark) {
                 const std::uint8_t* from = piece.data() + (at - pos);
                 const std::uint8_t* last = piece.data() + (end - pos);
-                const std::uint8_t* mark = std::find(from, last, MemoEnd);
+                const void* found = std::memchr(from, MemoEnd, static_cast<std::size_t>(last - from));
+                const std::uint8_t* mark = found ? static_cast<const std::uint8_t*>(found) : last;
                 const std::uint64_t stop = at + static_cast<std::uint64_t>(mark - from);
                 convert(at, stop);
                 at = stop;

@@ -50,8 +50,11 @@ MemoLookup MemoBeside(const char* path)
     const std::filesystem::path table(path);
     const std::string folderName = table.has_parent_path() ? table.parent_path().string() : std::string(".");
     const FileHandle folder(::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.IsOpen())
-        return {MemoLookup::Found::Failed};
+    if (!folder.IsOpen()) {
+        MemoLookup failed;
+        failed.What = MemoLookup::Found::Failed;
+        return failed;
+    }
     return OpenMemoBeside(folder.Fd(), table.filename().string(), *g_layout);
 }
 

@@ -7,8 +7,15 @@
 // 1 GiB figure). The figure to read is the ratio of the two times; peak
 // memory (ru_maxrss) is reported as a counter and stays a few blocks
 // whatever the table's size.
+//
+// A second pair: a small dBASE III table whose 16,000 records point at the
+// memos of a 16 MiB memo file (some records sharing a memo, some pointing
+// inside another memo), converted with its memo copy, against the plain
+// conversion of both files. Every memo byte is read once, so the ratio stays
+// near one whatever the number of pointers.
 
 #include "ConvertStream.h"
+#include "MemoFile.h"
 #include "TableConverter.h"
 #include "TableLayout.h"
 #include "uCodePage.h"
@@ -166,12 +173,136 @@ void TableConversion(benchmark::State& state)
     Report(state);
 }
 
+// The memo pair: t.dbf (16,000 records, a name and a memo pointer) and
+// t.dbt (16 MiB: 16,384 memos of two blocks each, 1,000 bytes of text).
+constexpr std::uint32_t MemoCount = 16384;
+constexpr std::uint32_t MemoRecords = 16000;
+
+fs::path MemoTablePath() { return BenchFolder() / "zelmora-bench-memo.dbf"; }
+fs::path MemoFilePath() { return BenchFolder() / "zelmora-bench-memo.dbt"; }
+
+bool MakeMemoTable()
+{
+    const std::size_t recordLength = 1 + 20 + 10;
+    const std::size_t headerLength = 32 + 2 * 32 + 1;
+    std::vector<std::uint8_t> table(headerLength + MemoRecords * recordLength + 1, ' ');
+    std::fill_n(table.begin(), headerLength, 0);
+    table[0] = 0x83;
+    table[1] = 124;
+    table[2] = 6;
+    table[3] = 15;
+    for (int i = 0; i < 4; ++i)
+        table[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(MemoRecords >> (8 * i));
+    table[8] = static_cast<std::uint8_t>(headerLength);
+    table[9] = static_cast<std::uint8_t>(headerLength >> 8);
+    table[10] = static_cast<std::uint8_t>(recordLength);
+    const struct {
+        const char* name;
+        char type;
+        std::uint8_t length;
+    } fields[] = {{"NAME", 'C', 20}, {"NOTE", 'M', 10}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        std::uint8_t* d = table.data() + 32 + 32 * i;
+        std::copy_n(fields[i].name, 4, d);
+        d[11] = static_cast<std::uint8_t>(fields[i].type);
+        d[16] = fields[i].length;
+    }
+    table[headerLength - 1] = 0x0D;
+    std::mt19937 random(23);
+    for (std::uint32_t r = 0; r < MemoRecords; ++r) {
+        std::uint8_t* record = table.data() + headerLength + r * recordLength;
+        for (int i = 0; i < 20; ++i)
+            record[1 + i] = i % 6 == 5 ? ' ' : static_cast<std::uint8_t>(0x80 + random() % 128);
+        // Mostly a memo of its own; every tenth shares the one before, every
+        // hundredth points inside one (its second block).
+        std::uint32_t memo = 1 + 2 * r;
+        if (r % 10 == 9)
+            memo -= 2;
+        if (r % 100 == 51)
+            memo = 2 * r;   // the second block of the memo before
+        const std::string block = std::to_string(memo);
+        std::copy(block.begin(), block.end(), record + 1 + 20 + 10 - block.size());
+    }
+    table.back() = 0x1A;
+
+    std::vector<std::uint8_t> memo(512 + std::size_t(MemoCount) * 1024, 0);
+    memo[0] = static_cast<std::uint8_t>((1 + 2 * MemoCount) & 0xFF);
+    memo[1] = static_cast<std::uint8_t>((1 + 2 * MemoCount) >> 8);
+    for (std::uint32_t m = 0; m < MemoCount; ++m) {
+        std::uint8_t* text = memo.data() + 512 + std::size_t(m) * 1024;
+        for (int i = 0; i < 1000; ++i)
+            text[i] = i % 9 == 8 ? ' ' : static_cast<std::uint8_t>(0x80 + random() % 128);
+        text[1000] = 0x1A;
+        text[1001] = 0x1A;
+    }
+    std::ofstream(MemoTablePath(), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(table.data()), static_cast<std::streamsize>(table.size()));
+    std::ofstream(MemoFilePath(), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(memo.data()), static_cast<std::streamsize>(memo.size()));
+    return true;
+}
+
+void ReportMemoPair(benchmark::State& state)
+{
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()
+                                                      * (fs::file_size(MemoTablePath()) + fs::file_size(MemoFilePath()))));
+}
+
+zelmora::FileHandle MemoOutput()
+{
+    const fs::path out = BenchFolder() / "zelmora-bench-out.dbt";
+    return zelmora::FileHandle(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+}
+
+void PlainMemoPair(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (const fs::path& path : {MemoTablePath(), MemoFilePath()}) {
+            const zelmora::FileHandle in = zelmora::OpenForReading(path.string());
+            const zelmora::FileHandle out = path == MemoTablePath() ? Output() : MemoOutput();
+            zelmora::Transcoder transcoder(zelmora::SourcePage::Nafitha, zelmora::TargetEncoding::Cp1256);
+            zelmora::FileSink sink(out);
+            if (!zelmora::ConvertStream(in, transcoder, sink).Ok())
+                state.SkipWithError("plain conversion failed");
+        }
+    }
+    ReportMemoPair(state);
+}
+
+void TableWithMemo(benchmark::State& state)
+{
+    const zelmora::ByteMap map = zelmora::MakeByteMap(Nafitha());
+    zelmora::dbase::TableReport report;
+    for (auto _ : state) {
+        const zelmora::FileHandle in = zelmora::OpenForReading(MemoTablePath().string());
+        const auto layout = zelmora::dbase::ProbeTable(in);
+        const zelmora::FileHandle memoIn = zelmora::OpenForReading(MemoFilePath().string());
+        zelmora::dbase::MemoReader reader;
+        if (!layout || !reader.Open(memoIn, zelmora::dbase::MemoFormat::Dbase3, nullptr)) {
+            state.SkipWithError("no table");
+            break;
+        }
+        const zelmora::FileHandle out = Output();
+        const zelmora::FileHandle memoOut = MemoOutput();
+        zelmora::dbase::MemoConverter memo(reader, memoOut, map);
+        const zelmora::dbase::TableResult result = zelmora::dbase::ConvertTable(in, *layout, out, map, &memo);
+        if (!result.Ok())
+            state.SkipWithError("table conversion failed");
+        report = result.Report;
+    }
+    ReportMemoPair(state);
+    state.counters["memos"] = static_cast<double>(report.MemoBlocks);
+    state.counters["inside_another"] = static_cast<double>(report.OverlappingMemoPointers);
+}
+
 // Made before anything is timed.
-const bool TableMade = !Table().empty();
+const bool TableMade = !Table().empty() && MakeMemoTable();
 
 } // namespace
 
 BENCHMARK(PlainConversion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(TableConversion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(PlainMemoPair)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(TableWithMemo)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 BENCHMARK_MAIN();

@@ -59,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zelmora::ByteMap inverting{};
     for (std::size_t b = 0; b < inverting.size(); ++b)
         inverting[b] = static_cast<std::uint8_t>(~b);
-    const zelmora::ByteConverter converter(inverting);
     const FileHandle memoIn = MemoryFile(memo, memoSize);
     const FileHandle memoOut = MemoryFile(memo, memoSize);
     zelmora::dbase::MemoReader reader;
@@ -69,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       : layout->Version == 0x83 ? zelmora::dbase::MemoFormat::Dbase3
                                                 : zelmora::dbase::MemoFormat::Dbase4,
                       &error));
-    zelmora::dbase::MemoConverter memoConverter(reader, memoOut, converter);
+    zelmora::dbase::MemoConverter memoConverter(reader, memoOut, inverting);
 
     const FileHandle out = MemoryFile(nullptr, 0);
     const zelmora::dbase::TableResult result

@@ -54,7 +54,7 @@ for src in "${sources[@]}"; do
   em++ "${flags[@]}" -MMD -MF "$obj.d" -c "$root/$src" -o "$obj"
 done
 
-exports='["_zl_alloc","_zl_free","_zl_page_count","_zl_page_name","_zl_detect_sample_size","_zl_detect","_zl_detect_confidence","_zl_detect_ranking_count","_zl_detect_ranking_page","_zl_detect_ranking_confidence","_zl_convert_begin","_zl_convert","_zl_convert_end","_zl_output","_zl_unrepresentable","_zl_output_crc32","_zl_table_head","_zl_table_probe","_zl_table_memo","_zl_table_has_memo_fields","_zl_table_detect","_zl_table_text","_zl_table_text_size","_zl_table_convert","_zl_table_kept","_zl_file_crc32"]'
+exports='["_zl_alloc","_zl_free","_zl_page_count","_zl_page_name","_zl_detect_sample_size","_zl_detect","_zl_detect_confidence","_zl_detect_ranking_count","_zl_detect_ranking_page","_zl_detect_ranking_confidence","_zl_convert_begin","_zl_convert","_zl_convert_end","_zl_output","_zl_unrepresentable","_zl_output_crc32","_zl_table_head","_zl_table_probe","_zl_table_memo","_zl_table_has_memo_fields","_zl_table_detect","_zl_table_text","_zl_table_text_size","_zl_table_convert","_zl_table_kept","_zl_table_unrepresentable","_zl_file_crc32"]'
 em++ -O3 "${objects[@]}" -o "$objdir/core.js" \
   -sMODULARIZE=1 -sEXPORT_NAME=ZelmoraCore -sENVIRONMENT=worker \
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sFILESYSTEM=1 -lworkerfs.js \

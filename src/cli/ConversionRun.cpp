@@ -41,16 +41,6 @@ constexpr const char* StandardOutputName = "standard output";
 
 using IdentityKey = std::pair<std::uint64_t, std::uint64_t>;
 
-// "690 characters could not be converted, the first at byte 12 (written as "?")"
-std::string LostCharactersReason(std::uint64_t count, std::uint64_t firstAt, OutputEncoding to)
-{
-    std::string reason = count == 1 ? "1 character could not be converted, at byte "
-                                    : std::to_string(count) + " characters could not be converted, the first at byte ";
-    reason += std::to_string(firstAt);
-    reason += to == OutputEncoding::Utf8 ? " (written as U+FFFD)" : " (written as \"?\")";
-    return reason;
-}
-
 // Only regular files are compared: a terminal or pipe is often both input
 // and output, and a device is written directly, never replaced.
 std::optional<IdentityKey> RegularKey(const std::optional<FileIdentity>& identity)
@@ -229,8 +219,10 @@ int ConversionRun::RunStream()
         Pumped pumped = Pumped::Done;
         if (const std::optional<dbase::TableLayout> table = tables_.Probe(in)) {
             // A table goes whole, its structure kept; its memo file cannot follow.
-            const TableRun::Streamed streamed
-                = tables_.Stream(input.Name, input.Shown(), input.IsStandardInput, in, *table, out, error);
+            FileHandle named;
+            std::string leaf;
+            const int folder = input.IsStandardInput ? -1 : InputFolder(input.Walked, inputFolders_, named, leaf);
+            const TableRun::Streamed streamed = tables_.Stream(folder, leaf, input.Shown(), in, *table, out, error);
             if (streamed == TableRun::Streamed::Refused) {
                 inputFailed = true;
                 bar_->FileDone();
@@ -271,12 +263,41 @@ int ConversionRun::RunEach()
     // The copies written so far, so two inputs of one name never overwrite
     // each other's copy.
     std::map<IdentityKey, std::string> copies;
+    // Tables converted, and the memo files named among the inputs before
+    // their table, told of once their table was tried.
+    std::vector<bool> tableConverted(inputs_.size(), false);
+    std::vector<bool> tableTried(inputs_.size(), false);
+    std::map<std::size_t, std::vector<std::pair<std::string, std::string>>> memosWaiting;
+    const auto tellMemo = [this](const std::string& memo, const std::string& table, bool converted) {
+        if (converted)
+            reporter_.Note(memo, "converted with its table " + table);
+        else
+            reporter_.Note(memo, "not converted: it goes with its table " + table + ", which was not converted");
+    };
     FileError error;
-    for (const Input& input : inputs_) {
+    for (std::size_t index = 0; index < inputs_.size(); ++index) {
+        const Input& input = inputs_[index];
         struct FileDone {
             ProgressBar& bar;
             ~FileDone() { bar.FileDone(); }
         } done{*bar_};
+        struct TableTried {
+            std::size_t index;
+            std::vector<bool>& tried;
+            std::vector<bool>& converted;
+            std::map<std::size_t, std::vector<std::pair<std::string, std::string>>>& waiting;
+            const decltype(tellMemo)& tell;
+            ~TableTried()
+            {
+                tried[index] = true;
+                const auto memos = waiting.find(index);
+                if (memos == waiting.end())
+                    return;
+                for (const auto& [memo, table] : memos->second)
+                    tell(memo, table, converted[index]);
+                waiting.erase(memos);
+            }
+        } tried{index, tableTried, tableConverted, memosWaiting, tellMemo};
 
         FileHandle in = OpenInput(input, error);
         if (!in.IsOpen()) {
@@ -290,10 +311,20 @@ int ConversionRun::RunEach()
                 continue;
             }
         }
-        if (const std::optional<std::string> table = tables_.TableOfMemo(input.Name);
-            table && InputWithKey(RegularKey(IdentifyFile(*table)))) {
-            reporter_.Note(input.Shown(), "converted with its table " + *table);
-            continue;
+        FileHandle namedFolder;
+        std::string leaf;
+        const int folder = InputFolder(input.Walked, inputFolders_, namedFolder, leaf);
+        if (const std::optional<MemoOwner> owner = tables_.TableOfMemo(folder, leaf, input.Shown())) {
+            if (const Input* table = InputWithKey(RegularKey(owner->Identity))) {
+                // Said once the table was tried: only a table really
+                // converted took its memo file along.
+                const auto at = static_cast<std::size_t>(table - inputs_.data());
+                if (tableTried[at])
+                    tellMemo(input.Shown(), owner->Table, tableConverted[at]);
+                else
+                    memosWaiting[at].emplace_back(input.Shown(), owner->Table);
+                continue;
+            }
         }
         const std::string target = TargetOf(input);
         std::string shown;
@@ -324,14 +355,19 @@ int ConversionRun::RunEach()
         if (const std::optional<dbase::TableLayout> table = tables_.Probe(in)) {
             // A table and its memo file: both copies, or neither.
             const dbase::TableCopyPlace tablePlace{place->Folder, NewModeFrom(in)};
+            // The input's folder again: finding the copy's place may have
+            // used the same chain of folders.
+            const int tableFolder = InputFolder(input.Walked, inputFolders_, namedFolder, leaf);
             if (const std::optional<std::string> memoCopy
-                = tables_.WriteCopy(input.Name, input.Shown(), in, *table, target, tablePlace)) {
+                = tables_.WriteCopy(tableFolder, leaf, input.Shown(), in, *table, target, tablePlace)) {
+                tableConverted[index] = true;
                 if (const std::optional<IdentityKey> copyKey = identifyTarget())
                     copies.emplace(*copyKey, input.Name);
-                if (!memoCopy->empty()) {
-                    if (const std::optional<IdentityKey> memoKey = RegularKey(IdentifyFile(*memoCopy)))
-                        copies.emplace(*memoKey, input.Name);
-                }
+                struct stat st {};
+                const std::string memoLeaf = std::filesystem::path(*memoCopy).filename().string();
+                if (!memoCopy->empty() && ::fstatat(place->Folder, memoLeaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                    && S_ISREG(st.st_mode))
+                    copies.emplace(IdentityKey{st.st_dev, st.st_ino}, input.Name);
             }
             continue;
         }
@@ -516,6 +552,18 @@ unsigned ConversionRun::NewModeFrom(const FileHandle& in)
 }
 
 } // namespace
+
+std::string LostCharactersReason(std::uint64_t Count, std::uint64_t FirstAt, OutputEncoding To,
+                                 const std::string& InFile)
+{
+    std::string reason = Count == 1 ? "1 character could not be converted, at byte "
+                                    : std::to_string(Count) + " characters could not be converted, the first at byte ";
+    reason += std::to_string(FirstAt);
+    if (!InFile.empty())
+        reason += " of " + InFile;
+    reason += To == OutputEncoding::Utf8 ? " (written as U+FFFD)" : " (written as \"?\")";
+    return reason;
+}
 
 int RunConversion(const CliOptions& Options, const StandardStreams& Streams)
 {

@@ -3,6 +3,8 @@
 #include "CliOptions.h"
 
 #include <array>
+#include <cstdint>
+#include <string>
 
 namespace zelmora::cli {
 
@@ -15,6 +17,11 @@ struct StandardStreams {
     int Err = 2;
     std::array<bool, 3> WasClosed{};
 };
+
+// "690 characters could not be converted, the first at byte 12 (written as
+// "?")"; with InFile, the byte is said to be in that file.
+std::string LostCharactersReason(std::uint64_t Count, std::uint64_t FirstAt, OutputEncoding To,
+                                 const std::string& InFile = {});
 
 // Converts every input as Options say, reporting each failure on Streams.Err.
 // Returns the exit status: ExitOk, ExitFailed, or ExitUsage when the output

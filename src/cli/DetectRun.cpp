@@ -61,7 +61,10 @@ int RunDetect(const CliOptions& Options, const StandardStreams& Streams)
             continue;
         }
         std::int64_t n = 0;
-        if (!TableTextSample(Options, in, standardInput ? std::string() : input.Path, sample)) {
+        FileHandle namedFolder;
+        std::string leaf;
+        const int folder = standardInput ? -1 : InputFolder(input, folders, namedFolder, leaf);
+        if (!TableTextSample(Options, in, folder, leaf, sample)) {
             n = ReadFull(in, sample.data(), sample.size(), &error);
             if (n < 0) {
                 reporter.Error(standardInput ? "standard input" : input.Path, "cannot read: " + error.Message());

@@ -8,10 +8,14 @@
 #include "TableCopy.h"
 #include "TableText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 
+#include <dirent.h>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace zelmora::cli {
@@ -25,7 +29,7 @@ constexpr const char* NoWidthKept
 
 // The byte map of a page into Windows-1256, one byte for one byte; tables
 // are written only in Windows-1256.
-std::optional<ByteMap> ByteMapOf(SourcePage from, OutputEncoding to)
+std::optional<dbase::TableMap> ByteMapOf(SourcePage from, OutputEncoding to)
 {
     if (to != OutputEncoding::Cp1256)
         return std::nullopt;
@@ -42,7 +46,44 @@ std::string FileNameOf(const std::string& path)
     return fs::path(path).filename().string();
 }
 
+// The memo file beside the table Leaf in Folder, when there is one that can
+// be read.
+dbase::MemoLookup MemoOf(int folder, const std::string& leaf, const dbase::TableLayout& layout)
+{
+    if (folder < 0)
+        return {};
+    return dbase::OpenMemoBeside(folder, leaf, layout);
+}
+
+// The memo file's name as shown: the table's shown folder with its name.
+std::string ShownMemo(const std::string& shownTable, const std::string& leaf)
+{
+    return (fs::path(shownTable).parent_path() / leaf).string();
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 } // namespace
+
+int InputFolder(const WalkedInput& Input, FolderChain& Folders, FileHandle& Named, std::string& Leaf)
+{
+    if (Input.Root) {
+        Leaf = std::string(NamePart(Input.Relative));
+        FileError error;
+        std::string where;
+        return Folders.Open(Input.Root, FolderPart(Input.Relative), Input.FollowLinks, false, error, where);
+    }
+    const fs::path path(Input.Path);
+    Leaf = path.filename().string();
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
+    Named = FileHandle(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return Named.Fd();
+}
 
 TableRun::TableRun(const CliOptions& Options, const StandardStreams& Streams, Reporter& Errors,
                    const std::unique_ptr<ProgressBar>& Bar)
@@ -60,43 +101,54 @@ std::optional<dbase::TableLayout> TableRun::Probe(const FileHandle& In) const
     return dbase::ProbeTable(In, static_cast<std::uint64_t>(base));
 }
 
-std::optional<std::string> TableRun::TableOfMemo(const std::string& Name) const
+std::optional<MemoOwner> TableRun::TableOfMemo(int Folder, const std::string& Leaf, const std::string& Shown) const
 {
-    if (options_.Raw)
+    if (options_.Raw || Folder < 0)
         return std::nullopt;
-    const fs::path memo(Name);
-    std::string extension = memo.extension().string();
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string::size_type dot = Leaf.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return std::nullopt;
+    const std::string extension = Lower(Leaf.substr(dot));
     if (extension != ".dbt" && extension != ".fpt")
         return std::nullopt;
-    std::error_code ec;
-    const fs::path folder = memo.parent_path().empty() ? fs::path(".") : memo.parent_path();
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        std::string candidate = entry.path().extension().string();
-        for (char& c : candidate)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (candidate != ".dbf" || entry.path().stem() != memo.stem())
-            continue;
-        const std::string table = (memo.parent_path() / entry.path().filename()).string();
-        const FileHandle in = OpenForReading(table, nullptr, OpenKind::RegularOnly, ReadSharing::DenyWrite);
+    const std::string stem = Leaf.substr(0, dot);
+
+    std::vector<std::string> tables;
+    const int listed = ::openat(Folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (DIR* folder = listed >= 0 ? ::fdopendir(listed) : nullptr) {
+        while (const dirent* entry = ::readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (name.size() == stem.size() + 4 && name.compare(0, stem.size(), stem) == 0
+                && Lower(name.substr(stem.size())) == ".dbf")
+                tables.push_back(name);
+        }
+        ::closedir(folder);
+    } else if (listed >= 0) {
+        ::close(listed);
+    }
+    std::sort(tables.begin(), tables.end());
+    for (const std::string& table : tables) {
+        const FileHandle in = OpenForReadingAt(Folder, table, true, nullptr, OpenKind::RegularOnly, ReadSharing::DenyWrite);
         const std::optional<dbase::TableLayout> layout = dbase::ProbeTable(in);
         if (!layout)
             continue;
-        const std::optional<std::string> found = dbase::FindMemoFile(table, *layout);
-        if (found && IsSameFile(*found, Name))
-            return table;
+        const dbase::MemoLookup memo = dbase::OpenMemoBeside(Folder, table, *layout);
+        if (memo.What == dbase::MemoLookup::Found::Opened && memo.Leaf == Leaf)
+            return MemoOwner{ShownMemo(Shown, table), IdentifyFile(in.Fd())};
     }
     return std::nullopt;
 }
 
-std::optional<ByteMap> TableRun::MapFor(const std::string& Name, const std::string& Shown, const FileHandle& In,
-                                        std::uint64_t Base, const dbase::TableLayout& Layout)
+std::optional<dbase::TableMap> TableRun::MapFor(int Folder, const std::string& Leaf, const std::string& Shown,
+                                                const FileHandle& In, std::uint64_t Base,
+                                                const dbase::TableLayout& Layout)
 {
     SourcePage from = options_.From;
     if (options_.AutoFrom) {
-        const std::optional<std::string> memo = Name.empty() ? std::nullopt : dbase::FindMemoFile(Name, Layout);
-        const std::vector<std::uint8_t> text = dbase::TableTextSample(In, Base, Layout, memo, DetectSampleSize);
+        const dbase::MemoLookup memo = MemoOf(Folder, Leaf, Layout);
+        const bool opened = memo.What == dbase::MemoLookup::Found::Opened;
+        const std::vector<std::uint8_t> text = dbase::TableTextSample(In, Base, Layout, opened ? &memo.Handle : nullptr,
+                                                                      memo.Format, DetectSampleSize);
         const Detection found = DetectCodePage(text);
         from = found.Best;
         if (options_.Mode != OutputMode::Stream || ::isatty(streams_.Err) == 1) {
@@ -106,7 +158,7 @@ std::optional<ByteMap> TableRun::MapFor(const std::string& Name, const std::stri
                                       + confidence + ")");
         }
     }
-    std::optional<ByteMap> map = ByteMapOf(from, options_.To);
+    std::optional<dbase::TableMap> map = ByteMapOf(from, options_.To);
     if (!map)
         reporter_.Error(Shown, NoWidthKept);
     return map;
@@ -124,18 +176,28 @@ void TableRun::ReportKept(const std::string& Shown, const dbase::TableReport& Re
     if (Report.BadMemoPointers > 0)
         reporter_.Note(Shown, Plural(Report.BadMemoPointers, "memo pointer points", "memo pointers point")
                                   + " outside " + MemoName + " or past its end; left as they were");
+    if (Report.OverlappingMemoPointers > 0)
+        reporter_.Note(Shown, Plural(Report.OverlappingMemoPointers, "memo pointer points", "memo pointers point")
+                                  + " inside another memo of " + MemoName + "; left as they were (that memo was "
+                                  "converted once)");
+    // Written all the same, with "?" in their place, but the run fails, as
+    // for text.
+    if (Report.Unrepresentable > 0)
+        reporter_.Error(Shown, LostCharactersReason(Report.Unrepresentable, Report.FirstUnrepresentableAt,
+                                                    options_.To, Report.FirstUnrepresentableInMemo ? MemoName : ""));
 }
 
-std::optional<std::string> TableRun::WriteCopy(const std::string& Name, const std::string& Shown, const FileHandle& In,
-                                               const dbase::TableLayout& Layout, const std::string& Target,
-                                               const dbase::TableCopyPlace& Place)
+std::optional<std::string> TableRun::WriteCopy(int Folder, const std::string& Leaf, const std::string& Shown,
+                                               const FileHandle& In, const dbase::TableLayout& Layout,
+                                               const std::string& Target, const dbase::TableCopyPlace& Place)
 {
-    const std::optional<ByteMap> map = MapFor(Name, Shown, In, 0, Layout);
+    const std::optional<dbase::TableMap> map = MapFor(Folder, Leaf, Shown, In, 0, Layout);
     if (!map)
         return std::nullopt;
     std::uint64_t reported = 0;
+    const std::string shownSource = (fs::path(Shown).parent_path() / Leaf).string();
     const dbase::TableCopyOutcome outcome
-        = dbase::WriteTableCopy(In, Layout, Name, Target, *map, [&](std::uint64_t done) {
+        = dbase::WriteTableCopy(In, Layout, Folder, shownSource, Target, *map, [&](std::uint64_t done) {
               bar_->AddBytes(done - reported);
               reported = done;
           }, Place);
@@ -147,6 +209,14 @@ std::optional<std::string> TableRun::WriteCopy(const std::string& Name, const st
     case Status::TableReadFailed:
     case Status::MemoReadFailed:
         reporter_.Error(failed, "cannot read: " + outcome.Error.Message() + "; nothing written");
+        return std::nullopt;
+    case Status::MemoRefused:
+        reporter_.Error(failed, "refused as the memo file of " + Shown + ": " + outcome.Error.Message()
+                                    + "; nothing written");
+        return std::nullopt;
+    case Status::MemoSeveral:
+        reporter_.Error(Shown, "refused: several files could be its memo file (" + outcome.Memo.value_or("")
+                                   + "), none by its exact name; nothing written");
         return std::nullopt;
     case Status::MemoSameFile:
         reporter_.Error(Shown, "refused: the memo copy " + outcome.MemoCopy + " is the same file as "
@@ -164,13 +234,13 @@ std::optional<std::string> TableRun::WriteCopy(const std::string& Name, const st
     return outcome.MemoCopy;
 }
 
-TableRun::Streamed TableRun::Stream(const std::string& Name, const std::string& Shown, bool IsStandardInput,
+TableRun::Streamed TableRun::Stream(int Folder, const std::string& Leaf, const std::string& Shown,
                                     const FileHandle& In, const dbase::TableLayout& Layout, const FileHandle& Out,
                                     FileError& Error)
 {
     const off_t base = ::lseek(In.Fd(), 0, SEEK_CUR);
-    const std::optional<ByteMap> map
-        = MapFor(IsStandardInput ? std::string() : Name, Shown, In, base < 0 ? 0 : static_cast<std::uint64_t>(base), Layout);
+    const std::optional<dbase::TableMap> map
+        = MapFor(Folder, Leaf, Shown, In, base < 0 ? 0 : static_cast<std::uint64_t>(base), Layout);
     if (!map)
         return Streamed::Refused;
     std::uint64_t reported = 0;
@@ -182,15 +252,15 @@ TableRun::Streamed TableRun::Stream(const std::string& Name, const std::string& 
         Error = result.Error;
         return result.Failed == dbase::TableResult::Failure::ReadTable ? Streamed::ReadFailed : Streamed::WriteFailed;
     }
-    const std::optional<std::string> memo = IsStandardInput ? std::nullopt : dbase::FindMemoFile(Name, Layout);
-    if (memo)
-        reporter_.Note(Shown, "its memo file " + *memo + " was not converted: -o and standard output get the table "
-                                  "alone (--beside or -d writes both)");
+    const dbase::MemoLookup memo = MemoOf(Folder, Leaf, Layout);
+    if (!memo.Leaf.empty() && memo.What != dbase::MemoLookup::Found::Several)
+        reporter_.Note(Shown, "its memo file " + ShownMemo(Shown, memo.Leaf) + " was not converted: -o and standard "
+                                  "output get the table alone (--beside or -d writes both)");
     ReportKept(Shown, result.Report, "the memo file");
     return Streamed::Done;
 }
 
-bool TableTextSample(const CliOptions& Options, const FileHandle& In, const std::string& Name,
+bool TableTextSample(const CliOptions& Options, const FileHandle& In, int Folder, const std::string& Leaf,
                      std::vector<std::uint8_t>& Sample)
 {
     if (Options.Raw)
@@ -201,8 +271,10 @@ bool TableTextSample(const CliOptions& Options, const FileHandle& In, const std:
     const std::optional<dbase::TableLayout> layout = dbase::ProbeTable(In, static_cast<std::uint64_t>(base));
     if (!layout)
         return false;
-    const std::optional<std::string> memo = Name.empty() ? std::nullopt : dbase::FindMemoFile(Name, *layout);
-    Sample = dbase::TableTextSample(In, static_cast<std::uint64_t>(base), *layout, memo, DetectSampleSize);
+    const dbase::MemoLookup memo = MemoOf(Folder, Leaf, *layout);
+    const bool opened = memo.What == dbase::MemoLookup::Found::Opened;
+    Sample = dbase::TableTextSample(In, static_cast<std::uint64_t>(base), *layout, opened ? &memo.Handle : nullptr,
+                                    memo.Format, DetectSampleSize);
     return true;
 }
 

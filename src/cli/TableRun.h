@@ -5,8 +5,11 @@
 
 #include "CliOptions.h"
 #include "ConversionRun.h"
+#include "FolderChain.h"
+#include "InputWalk.h"
 #include "ProgressBar.h"
 #include "Reporter.h"
+#include "TableByteMap.h"
 #include "TableConverter.h"
 #include "TableCopy.h"
 #include "TableLayout.h"
@@ -20,6 +23,18 @@
 
 namespace zelmora::cli {
 
+// The folder an input is in, where its memo file is looked for: a walked
+// input's from its root through Folders (valid until Folders' next use), a
+// named one's parent opened into Named (O_PATH). Leaf is the input's name
+// there. -1 when it cannot be opened.
+int InputFolder(const WalkedInput& Input, FolderChain& Folders, FileHandle& Named, std::string& Leaf);
+
+// The table a memo file goes with, in the folder it is in.
+struct MemoOwner {
+    std::string Table;                   // as shown: the memo's own folder part and the table's name
+    std::optional<FileIdentity> Identity;
+};
+
 class TableRun {
 public:
     TableRun(const CliOptions& Options, const StandardStreams& Streams, Reporter& Errors,
@@ -30,29 +45,32 @@ public:
     std::optional<dbase::TableLayout> Probe(const FileHandle& In) const;
 
     // --beside and -d: writes the converted table to Target and its memo
-    // file, when it has one, beside it, both in Place's folder. The name of the memo copy written,
-    // or an empty string; nothing when the table was not written (the
-    // failure is reported).
-    std::optional<std::string> WriteCopy(const std::string& Name, const std::string& Shown, const FileHandle& In,
-                                         const dbase::TableLayout& Layout, const std::string& Target,
-                                         const dbase::TableCopyPlace& Place);
+    // file, when it has one, beside it, both in Place's folder. The table
+    // is Leaf in the folder open as Folder, where its memo file is looked
+    // for. The name of the memo copy written, or an empty string; nothing
+    // when the table was not written (the failure is reported).
+    std::optional<std::string> WriteCopy(int Folder, const std::string& Leaf, const std::string& Shown,
+                                         const FileHandle& In, const dbase::TableLayout& Layout,
+                                         const std::string& Target, const dbase::TableCopyPlace& Place);
 
-    // The table beside Name when Name is that table's memo file (and --raw
-    // was not given): a memo file goes with its table, never on its own
-    // beside it.
-    std::optional<std::string> TableOfMemo(const std::string& Name) const;
+    // The table beside the memo file Leaf in the folder open as Folder
+    // (shown as Shown) when it is that table's memo file (and --raw was not
+    // given): a memo file goes with its table, never on its own beside it.
+    std::optional<MemoOwner> TableOfMemo(int Folder, const std::string& Leaf, const std::string& Shown) const;
 
     // -o and standard output: the converted table alone, written to Out.
+    // Folder and Leaf as for WriteCopy (-1 for standard input).
     enum class Streamed { Done, Refused, ReadFailed, WriteFailed };
-    Streamed Stream(const std::string& Name, const std::string& Shown, bool IsStandardInput, const FileHandle& In,
+    Streamed Stream(int Folder, const std::string& Leaf, const std::string& Shown, const FileHandle& In,
                     const dbase::TableLayout& Layout, const FileHandle& Out, FileError& Error);
 
 private:
     // The byte map the table's text goes through, from the page given or
     // detected; nothing (reported) when that page cannot keep the fields'
     // widths.
-    std::optional<ByteMap> MapFor(const std::string& Name, const std::string& Shown, const FileHandle& In,
-                                  std::uint64_t Base, const dbase::TableLayout& Layout);
+    std::optional<dbase::TableMap> MapFor(int Folder, const std::string& Leaf, const std::string& Shown,
+                                          const FileHandle& In, std::uint64_t Base, const dbase::TableLayout& Layout);
+    // Notes what was kept as it was; an error for characters lost.
     void ReportKept(const std::string& Shown, const dbase::TableReport& Report, const std::string& MemoName) const;
 
     const CliOptions& options_;
@@ -63,8 +81,9 @@ private:
 
 // --detect: a table's text alone (its character fields and text memos) in
 // Sample, when the input open on In is a table and --raw was not given;
-// false for every other file, Sample left as it was.
-bool TableTextSample(const CliOptions& Options, const FileHandle& In, const std::string& Name,
+// false for every other file, Sample left as it was. The memo file is
+// looked for beside Leaf in the folder open as Folder (-1: none).
+bool TableTextSample(const CliOptions& Options, const FileHandle& In, int Folder, const std::string& Leaf,
                      std::vector<std::uint8_t>& Sample);
 
 } // namespace zelmora::cli

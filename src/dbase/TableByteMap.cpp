@@ -2,22 +2,31 @@
 
 #include "uCodePage.h"
 
+#include <algorithm>
+
 namespace zelmora::dbase {
 
-std::optional<ByteMap> TableByteMap(SourcePage From)
+bool TableMap::LosesAny() const
+{
+    return std::find(Lost.begin(), Lost.end(), true) != Lost.end();
+}
+
+std::optional<TableMap> TableByteMap(SourcePage From)
 {
     if (From == SourcePage::Utf8 || From == SourcePage::Utf16)
         return std::nullopt;
     if (IsLegacyPage(From)) {
         CodePageTable table{};
         BuildCodePageTable(static_cast<CodePageIndex>(From), table);
-        return MakeByteMap(table);
+        return TableMap(MakeByteMap(table));
     }
-    ByteMap map{};
-    for (std::size_t byte = 0; byte < map.size(); ++byte) {
-        std::uint8_t out[4];
+    TableMap map;
+    for (std::size_t byte = 1; byte < map.Bytes.size(); ++byte) {
+        std::uint8_t out[MaxFoldBytes];
         const char32_t c = StandardPageChar(From, static_cast<std::uint8_t>(byte));
-        map[byte] = c != U'\uFFFD' && FoldToCp1256(c, out) == 1 ? out[0] : static_cast<std::uint8_t>('?');
+        const bool fits = c != U'\uFFFD' && FoldToCp1256(c, out) == 1;
+        map.Bytes[byte] = fits ? out[0] : static_cast<std::uint8_t>('?');
+        map.Lost[byte] = !fits;
     }
     return map;
 }

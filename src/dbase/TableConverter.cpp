@@ -6,7 +6,8 @@
 
 namespace zelmora::dbase {
 
-RecordConverter::RecordConverter(const TableLayout& Layout, const ByteMap& Map) : layout_(Layout), converter_(Map)
+RecordConverter::RecordConverter(const TableLayout& Layout, const TableMap& Map)
+    : layout_(Layout), map_(Map), converter_(map_.Bytes)
 {
     // Visual FoxPro gives each varchar field a bit in _NullFlags, saying its
     // length is in its last byte; a field that may be null has a bit after it.
@@ -68,42 +69,69 @@ void RecordConverter::ConvertHeader(std::uint8_t* Header, std::size_t Length) co
     }
 }
 
-void RecordConverter::ConvertRecords(std::uint8_t* Records, std::size_t Count) const
+RecordConverter::Lost RecordConverter::ConvertRecords(std::uint8_t* Records, std::size_t Count) const
 {
+    Lost lost;
     const std::size_t length = layout_.RecordLength;
     if (converter_.IsIdentity())
-        return;
+        return lost;
+    if (map_.LosesAny()) {
+        for (std::size_t r = 0; r < Count; ++r) {
+            const std::uint8_t* record = Records + r * length;
+            ForEachText(record, [&](std::uint32_t offset, std::uint32_t count) {
+                for (std::uint32_t i = 0; i < count; ++i) {
+                    if (map_.Lost[record[offset + i]] && lost.Count++ == 0)
+                        lost.FirstAt = r * length + offset + i;
+                }
+            });
+        }
+    }
     const std::size_t bytes = Count * length;
     if (varchars_.empty() && bytes <= blockMask_.size()) {
         // The whole block in one pass, the mask keeping every byte outside the text.
         converter_.ConvertMasked(Records, blockMask_.data(), bytes);
-        return;
+        return lost;
     }
     for (std::size_t r = 0; r < Count; ++r) {
         std::uint8_t* record = Records + r * length;
         ForEachText(record, [&](std::uint32_t offset, std::uint32_t count) { converter_.Convert(record + offset, count); });
     }
+    return lost;
 }
 
-bool CopyWhole(const FileHandle& In, const FileHandle& Out, FileError* Error, bool& ReadFailed)
+namespace {
+
+// Writes the memo copy once the table's pointers are all known.
+TableResult WriteMemo(TableResult& result, MemoConverter* memo)
 {
-    ReadFailed = false;
-    const AlignedBuffer buffer(RecordBlockBytes);
-    for (std::uint64_t at = 0;;) {
-        const std::int64_t n = ReadAt(In, buffer.Data(), buffer.Size(), at, Error);
-        if (n < 0) {
-            ReadFailed = true;
-            return false;
-        }
-        if (n == 0)
-            return true;
-        if (!WriteFile(Out, buffer.Data(), static_cast<std::size_t>(n), Error))
-            return false;
-        at += static_cast<std::uint64_t>(n);
+    if (!memo)
+        return result;
+    const MemoConverter::Result written = memo->Write(&result.Error);
+    switch (written.Failed) {
+    case MemoConverter::Result::Failure::Read:
+        result.Failed = TableResult::Failure::ReadMemo;
+        return result;
+    case MemoConverter::Result::Failure::Write:
+        result.Failed = TableResult::Failure::WriteMemo;
+        return result;
+    case MemoConverter::Result::Failure::None:
+        break;
     }
+    TableReport& report = result.Report;
+    report.MemoBlocks += written.Converted;
+    report.BadMemoPointers += written.Bad;
+    report.OverlappingMemoPointers += written.Overlapping;
+    if (written.Lost > 0 && report.Unrepresentable == 0) {
+        report.FirstUnrepresentableAt = written.FirstLostAt;
+        report.FirstUnrepresentableInMemo = true;
+    }
+    report.Unrepresentable += written.Lost;
+    return result;
 }
 
-TableResult ConvertTable(const FileHandle& In, const TableLayout& Layout, const FileHandle& Out, const ByteMap& Map,
+} // namespace
+
+TableResult ConvertTable(const FileHandle& In, const TableLayout& Layout, const FileHandle& Out, const TableMap& Map,
                          MemoConverter* Memo, const std::function<void(std::uint64_t)>& Progress)
 {
     TableResult result;
@@ -132,7 +160,6 @@ TableResult ConvertTable(const FileHandle& In, const TableLayout& Layout, const 
         if (field.IsTextMemo())
             memoFields.push_back(&field);
     }
-    std::vector<std::uint64_t> blocks;
     std::uint64_t left = Layout.RecordCount;
     while (left > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, perBlock));
@@ -141,37 +168,21 @@ TableResult ConvertTable(const FileHandle& In, const TableLayout& Layout, const 
             return fail(TableResult::Failure::ReadTable);
         const std::size_t got = static_cast<std::size_t>(n);
         const std::size_t whole = got / recordLength;
-        records.ConvertRecords(buffer.Data(), whole);
+        const RecordConverter::Lost lost = records.ConvertRecords(buffer.Data(), whole);
+        if (lost.Count > 0 && result.Report.Unrepresentable == 0)
+            result.Report.FirstUnrepresentableAt = done + lost.FirstAt;
+        result.Report.Unrepresentable += lost.Count;
 
-        if (Memo && !memoFields.empty()) {
-            blocks.clear();
+        // The memos are converted once the table is: gathered here, each
+        // memo once however many records point at it.
+        if (Memo) {
             for (std::size_t r = 0; r < whole; ++r) {
                 const std::uint8_t* record = buffer.Data() + r * recordLength;
                 for (const Field* field : memoFields) {
                     const MemoPointer pointer = ReadMemoPointer(record + field->Offset, field->Length);
-                    if (pointer.What == MemoPointer::Kind::Block)
-                        blocks.push_back(pointer.Block);
-                    else if (pointer.What == MemoPointer::Kind::Malformed)
+                    if ((pointer.What == MemoPointer::Kind::Block && !Memo->Add(pointer.Block))
+                        || pointer.What == MemoPointer::Kind::Malformed)
                         ++result.Report.BadMemoPointers;
-                }
-            }
-            std::sort(blocks.begin(), blocks.end());
-            // A memo several records share is one memo.
-            blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
-            for (const std::uint64_t block : blocks) {
-                switch (Memo->Convert(block, &result.Error)) {
-                case MemoConverter::Outcome::Converted:
-                    ++result.Report.MemoBlocks;
-                    break;
-                case MemoConverter::Outcome::Kept:
-                    break;
-                case MemoConverter::Outcome::Bad:
-                    ++result.Report.BadMemoPointers;
-                    break;
-                case MemoConverter::Outcome::ReadFailed:
-                    return fail(TableResult::Failure::ReadMemo);
-                case MemoConverter::Outcome::WriteFailed:
-                    return fail(TableResult::Failure::WriteMemo);
                 }
             }
         }
@@ -185,7 +196,7 @@ TableResult ConvertTable(const FileHandle& In, const TableLayout& Layout, const 
         if (got < want * recordLength) {
             result.Report.MissingRecords = left - whole;
             result.Report.PartialBytes = got - whole * recordLength;
-            return result;
+            return WriteMemo(result, Memo);
         }
         left -= want;
     }
@@ -207,7 +218,7 @@ TableResult ConvertTable(const FileHandle& In, const TableLayout& Layout, const 
         if (Progress)
             Progress(done);
     }
-    return result;
+    return WriteMemo(result, Memo);
 }
 
 } // namespace zelmora::dbase

@@ -8,6 +8,7 @@
 
 #include "ByteConverter.h"
 #include "MemoFile.h"
+#include "TableByteMap.h"
 #include "TableLayout.h"
 #include "uFileRourtin.h"
 
@@ -24,30 +25,45 @@ namespace zelmora::dbase {
 inline constexpr std::size_t RecordBlockBytes = 128 * 1024;
 
 // What a conversion found that the user should know: parts of the file kept
-// as they were.
+// as they were, and characters lost.
 struct TableReport {
     std::uint64_t Records = 0;           // whole records converted
     std::uint64_t MissingRecords = 0;    // records the header counts that the file lacks
     std::uint64_t PartialBytes = 0;      // the bytes of a cut-off last record, kept
     std::uint64_t TrailingBytes = 0;     // bytes after the records (besides the end mark), kept
     std::uint64_t BadMemoPointers = 0;   // memo pointers outside the file or overrunning it, kept
-    std::uint64_t MemoBlocks = 0;        // text memos converted
+    std::uint64_t OverlappingMemoPointers = 0;   // memo pointers inside another memo's blocks, kept
+    std::uint64_t MemoBlocks = 0;        // text memos converted, each once however many records share it
+    // Characters Windows-1256 has no place for, in the table's fields and
+    // its memos, written as "?"; the byte offset of the first, in the table
+    // file, or in the memo file when the table itself has none.
+    std::uint64_t Unrepresentable = 0;
+    std::uint64_t FirstUnrepresentableAt = 0;
+    bool FirstUnrepresentableInMemo = false;
 
     bool IsShort() const { return MissingRecords > 0; }
-    bool AnythingKept() const { return IsShort() || TrailingBytes > 0 || BadMemoPointers > 0; }
+    bool AnythingKept() const
+    {
+        return IsShort() || TrailingBytes > 0 || BadMemoPointers > 0 || OverlappingMemoPointers > 0;
+    }
 };
 
 // The conversion of one record layout, prepared once.
 class RecordConverter {
 public:
-    RecordConverter(const TableLayout& Layout, const ByteMap& Map);
+    RecordConverter(const TableLayout& Layout, const TableMap& Map);
 
     // The header with the field names holding bytes of 0x80 and above
     // converted (up to their terminating zero) and the language driver
     // byte set to Windows-1256.
     void ConvertHeader(std::uint8_t* Header, std::size_t Length) const;
-    // Count whole records in place.
-    void ConvertRecords(std::uint8_t* Records, std::size_t Count) const;
+    // Count whole records in place. The characters lost in them (written
+    // as "?"): how many, and the offset in Records of the first.
+    struct Lost {
+        std::uint64_t Count = 0;
+        std::size_t FirstAt = 0;
+    };
+    Lost ConvertRecords(std::uint8_t* Records, std::size_t Count) const;
 
     const ByteConverter& Converter() const { return converter_; }
 
@@ -61,6 +77,7 @@ private:
     std::uint32_t TextLength(const std::uint8_t* record, std::size_t varField) const;
 
     const TableLayout& layout_;
+    TableMap map_;
     ByteConverter converter_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> runs_;   // fixed text runs, neighbours merged
     struct Varchar {
@@ -82,14 +99,11 @@ struct TableResult {
 };
 
 // Reads the table from In's current position to its end and writes it,
-// converted, to Out. With Memo, the text memos its records point at are
-// converted in the memo copy (which must already hold the memo file's
-// bytes). Progress gets the table bytes done so far.
-TableResult ConvertTable(const FileHandle& In, const TableLayout& Layout, const FileHandle& Out, const ByteMap& Map,
+// converted, to Out. With Memo, the memo copy is written too, once the
+// table is: the memo file's bytes with the text memos the records point at
+// converted. Progress gets the table bytes done so far.
+TableResult ConvertTable(const FileHandle& In, const TableLayout& Layout, const FileHandle& Out, const TableMap& Map,
                          MemoConverter* Memo, const std::function<void(std::uint64_t)>& Progress = {});
-
-// Copies a whole file unchanged from In (from its start) to Out.
-bool CopyWhole(const FileHandle& In, const FileHandle& Out, FileError* Error, bool& ReadFailed);
 
 template <typename Visit>
 void RecordConverter::ForEachText(const std::uint8_t* Record, Visit&& visit) const

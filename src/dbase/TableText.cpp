@@ -5,74 +5,64 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace zelmora::dbase {
 
 std::vector<std::uint8_t> TableTextSample(const FileHandle& Table, std::uint64_t Base, const TableLayout& Layout,
-                                          const std::optional<std::string>& MemoPath, std::size_t Limit)
+                                          const FileHandle* Memo, MemoFormat Format, std::size_t Limit)
 {
     std::vector<std::uint8_t> sample;
-    sample.reserve(std::min<std::size_t>(Limit, 1 << 20));
+    sample.reserve(std::min<std::size_t>(Limit, TableSampleReadBytes));
     const RecordConverter fields(Layout, ByteMap{});
     const std::size_t length = Layout.RecordLength;
-    const std::size_t perBlock = std::max<std::size_t>(1, (64 * 1024) / length);
-    std::vector<std::uint8_t> block(perBlock * length);
     std::vector<std::uint64_t> memos;
-    const bool wantMemos = MemoPath.has_value();
+    const bool wantMemos = Memo && Memo->IsOpen();
 
-    std::uint64_t at = Base + Layout.HeaderLength;
-    for (std::uint64_t left = Layout.RecordCount; left > 0 && sample.size() < Limit;) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, perBlock));
-        const std::int64_t n = ReadAt(Table, block.data(), want * length, at);
-        if (n <= 0)
-            break;
-        const std::size_t whole = static_cast<std::size_t>(n) / length;
-        for (std::size_t r = 0; r < whole && sample.size() < Limit; ++r) {
-            const std::uint8_t* record = block.data() + r * length;
-            fields.ForEachText(record, [&](std::uint32_t offset, std::uint32_t count) {
-                // A run may hold several neighbouring fields: their spaces go too.
-                const std::uint8_t* begin = record + offset;
-                const std::uint8_t* end = begin + count;
-                while (end > begin && (end[-1] == ' ' || end[-1] == 0))
-                    --end;
-                if (end > begin) {
-                    sample.insert(sample.end(), begin, end);
-                    sample.push_back(' ');
-                }
-            });
-            sample.push_back('\n');
-            if (wantMemos && memos.size() < 4096) {
-                for (const Field& field : Layout.Fields) {
-                    if (!field.IsTextMemo())
-                        continue;
-                    const MemoPointer pointer = ReadMemoPointer(record + field.Offset, field.Length);
-                    if (pointer.What == MemoPointer::Kind::Block)
-                        memos.push_back(pointer.Block);
-                }
+    // The records in the table's first MiB, read at once.
+    const std::uint64_t wanted = std::min<std::uint64_t>(static_cast<std::uint64_t>(Layout.RecordCount) * length,
+                                                         TableSampleReadBytes > Layout.HeaderLength
+                                                             ? TableSampleReadBytes - Layout.HeaderLength
+                                                             : 0);
+    std::vector<std::uint8_t> records(static_cast<std::size_t>(wanted / length * length));
+    const std::int64_t n = ReadAt(Table, records.data(), records.size(), Base + Layout.HeaderLength);
+    const std::size_t whole = n > 0 ? static_cast<std::size_t>(n) / length : 0;
+    for (std::size_t r = 0; r < whole && sample.size() < Limit; ++r) {
+        const std::uint8_t* record = records.data() + r * length;
+        fields.ForEachText(record, [&](std::uint32_t offset, std::uint32_t count) {
+            // A run may hold several neighbouring fields: their spaces go too.
+            const std::uint8_t* begin = record + offset;
+            const std::uint8_t* end = begin + count;
+            while (end > begin && (end[-1] == ' ' || end[-1] == 0))
+                --end;
+            if (end > begin) {
+                sample.insert(sample.end(), begin, end);
+                sample.push_back(' ');
+            }
+        });
+        sample.push_back('\n');
+        if (wantMemos) {
+            for (const Field& field : Layout.Fields) {
+                if (!field.IsTextMemo())
+                    continue;
+                const MemoPointer pointer = ReadMemoPointer(record + field.Offset, field.Length);
+                if (pointer.What == MemoPointer::Kind::Block)
+                    memos.push_back(pointer.Block);
             }
         }
-        if (whole < want)
-            break;
-        left -= want;
-        at += static_cast<std::uint64_t>(n);
     }
 
-    if (wantMemos && sample.size() < Limit) {
-        FileError error;
-        const FileHandle memo = OpenForReading(*MemoPath, &error, OpenKind::RegularOnly, ReadSharing::DenyWrite);
-        MemoReader reader;
-        if (memo.IsOpen() && reader.Open(memo, MemoFormatOf(*MemoPath, Layout), &error)) {
-            for (const std::uint64_t block : memos) {
-                bool failed = false;
-                const MemoText text = reader.Locate(block, failed, &error);
-                if (failed)
-                    break;
-                if (text.What != MemoText::Kind::Text)
-                    continue;
+    if (wantMemos && sample.size() < Limit && !memos.empty()) {
+        struct stat st {};
+        if (::fstat(Memo->Fd(), &st) == 0) {
+            const auto size = static_cast<std::uint64_t>(st.st_size);
+            std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(size, TableSampleReadBytes)));
+            const std::int64_t got = ReadAt(*Memo, head.data(), head.size(), 0);
+            head.resize(static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+            for (const MemoText& text : TextMemosIn(head, size, Format, memos)) {
                 const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(text.Length, Limit - sample.size()));
-                const std::size_t start = sample.size();
-                sample.resize(start + count);
-                const std::int64_t n = ReadAt(memo, sample.data() + start, count, text.Offset);
-                sample.resize(start + static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+                const auto from = head.begin() + static_cast<std::ptrdiff_t>(text.Offset);
+                sample.insert(sample.end(), from, from + static_cast<std::ptrdiff_t>(count));
                 sample.push_back('\n');
                 if (sample.size() >= Limit)
                     break;

@@ -14,7 +14,7 @@ void SaveTable(DocumentCopyOutcome& outcome, const FileHandle& in, const dbase::
 {
     outcome.IsTable = true;
     // A table keeps its fields' widths: one Windows-1256 byte for each byte.
-    const std::optional<ByteMap> map = to == TargetEncoding::Cp1256 ? dbase::TableByteMap(page) : std::nullopt;
+    const std::optional<dbase::TableMap> map = to == TargetEncoding::Cp1256 ? dbase::TableByteMap(page) : std::nullopt;
     if (!map) {
         outcome.Copy.Result = CopyOutcome::Status::TableNeedsOneByte;
         return;
@@ -24,12 +24,14 @@ void SaveTable(DocumentCopyOutcome& outcome, const FileHandle& in, const dbase::
     outcome.MemoCopy = copied.MemoCopy;
     outcome.MemoMissing = copied.MemoExpected && !copied.Memo;
     outcome.TableLeftInPlace = copied.TableLeftInPlace;
+    outcome.Unrepresentable = copied.Report.Unrepresentable;
+    outcome.FirstAt = copied.Report.FirstUnrepresentableAt;
     outcome.Copy.Error = copied.Error;
     using Status = dbase::TableCopyOutcome::Status;
     // A failure of the table itself is about the copy, as for any file; the
     // memo file or its copy is named.
     if (copied.Result == Status::MemoReadFailed || copied.Result == Status::MemoDestFailed
-        || copied.Result == Status::MemoSameFile)
+        || copied.Result == Status::MemoSameFile || copied.Result == Status::MemoRefused)
         outcome.FailedFile = copied.FailedFile(source, dest);
     switch (copied.Result) {
     case Status::Saved:
@@ -37,6 +39,8 @@ void SaveTable(DocumentCopyOutcome& outcome, const FileHandle& in, const dbase::
         break;
     case Status::TableReadFailed:
     case Status::MemoReadFailed:
+    case Status::MemoRefused:
+    case Status::MemoSeveral:
         outcome.Copy.Result = CopyOutcome::Status::SourceFailed;
         break;
     case Status::MemoSameFile:

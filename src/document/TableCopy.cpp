@@ -4,6 +4,9 @@
 
 #include "MemoFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace zelmora::dbase {
 
 std::string TableCopyOutcome::FailedFile(const std::string& Source, const std::string& Dest) const
@@ -12,7 +15,10 @@ std::string TableCopyOutcome::FailedFile(const std::string& Source, const std::s
     case Status::TableReadFailed:
         return Source;
     case Status::MemoReadFailed:
+    case Status::MemoRefused:
         return Memo.value_or(Source);
+    case Status::MemoSeveral:
+        return Source;
     case Status::TableDestFailed:
         return Dest;
     case Status::MemoDestFailed:
@@ -25,14 +31,30 @@ std::string TableCopyOutcome::FailedFile(const std::string& Source, const std::s
 }
 
 TableCopyOutcome WriteTableCopy(const FileHandle& In, const TableLayout& Layout, const std::string& SourcePath,
-                                const std::string& Dest, const ByteMap& Map,
+                                const std::string& Dest, const TableMap& Map,
                                 const std::function<void(std::uint64_t)>& Progress, const TableCopyPlace& Place)
 {
-    const auto create = [&Place](const std::string& path, FileError* error) {
+    const std::filesystem::path source(SourcePath);
+    const std::string folderName = source.has_parent_path() ? source.parent_path().string() : std::string(".");
+    const FileHandle folder(::open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen() && Layout.HasMemoFields()) {
+        TableCopyOutcome outcome;
+        outcome.Result = TableCopyOutcome::Status::MemoReadFailed;
+        outcome.MemoExpected = true;
+        outcome.Error = FileError{errno, nullptr};
+        return outcome;
+    }
+    return WriteTableCopy(In, Layout, folder.Fd(), SourcePath, Dest, Map, Progress, Place);
+}
+
+TableCopyOutcome WriteTableCopy(const FileHandle& In, const TableLayout& Layout, int SourceFolder,
+                                const std::string& SourcePath, const std::string& Dest, const TableMap& Map,
+                                const std::function<void(std::uint64_t)>& Progress, const TableCopyPlace& Place)
+{
+    const auto create = [&Place](const std::string& path, unsigned mode, FileError* error) {
         if (Place.Folder < 0)
-            return OutputFile::Create(path, error, DestKind::RegularOnly);
-        return OutputFile::CreateIn(Place.Folder, std::filesystem::path(path).filename().string(), error,
-                                    Place.NewMode);
+            return OutputFile::Create(path, error, DestKind::RegularOnly, mode);
+        return OutputFile::CreateIn(Place.Folder, std::filesystem::path(path).filename().string(), error, mode);
     };
     TableCopyOutcome outcome;
     const auto fail = [&outcome](TableCopyOutcome::Status status) {
@@ -40,33 +62,60 @@ TableCopyOutcome WriteTableCopy(const FileHandle& In, const TableLayout& Layout,
         return outcome;
     };
     outcome.MemoExpected = Layout.HasMemoFields();
-    outcome.Memo = FindMemoFile(SourcePath, Layout);
+    MemoLookup found = outcome.MemoExpected
+                           ? OpenMemoBeside(SourceFolder, std::filesystem::path(SourcePath).filename().string(), Layout)
+                           : MemoLookup{};
+    if (!found.Leaf.empty())
+        outcome.Memo = (std::filesystem::path(SourcePath).parent_path() / found.Leaf).string();
+    switch (found.What) {
+    case MemoLookup::Found::Several:
+        return fail(TableCopyOutcome::Status::MemoSeveral);
+    case MemoLookup::Found::Refused:
+        outcome.Error = found.Error;
+        return fail(TableCopyOutcome::Status::MemoRefused);
+    case MemoLookup::Found::Failed:
+        outcome.Error = found.Error;
+        return fail(TableCopyOutcome::Status::MemoReadFailed);
+    case MemoLookup::Found::NotNeeded:
+    case MemoLookup::Found::None:
+        outcome.Memo.reset();
+        break;
+    case MemoLookup::Found::Opened:
+        break;
+    }
 
-    FileHandle memoIn;
     MemoReader reader;
     OutputFile memoOut;
     if (outcome.Memo) {
-        outcome.MemoCopy = MemoNameFor(Dest, *outcome.Memo);
-        if (IsSameFile(*outcome.Memo, outcome.MemoCopy))
+        outcome.MemoCopy = MemoNameFor(Dest, found.Leaf);
+        // The memo copy's name must not be the memo file itself (a copy the
+        // program names is never written through a link, so its own entry is
+        // what counts there).
+        std::optional<FileIdentity> copy;
+        if (Place.Folder >= 0) {
+            struct stat st {};
+            const std::string leaf = std::filesystem::path(outcome.MemoCopy).filename().string();
+            if (::fstatat(Place.Folder, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                copy = FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                                    S_ISREG(st.st_mode)};
+        } else {
+            copy = IdentifyFile(outcome.MemoCopy);
+        }
+        if (copy && copy == IdentifyFile(found.Handle.Fd()))
             return fail(TableCopyOutcome::Status::MemoSameFile);
-        memoIn = OpenForReading(*outcome.Memo, &outcome.Error, OpenKind::RegularOnly, ReadSharing::DenyWrite);
-        if (!memoIn.IsOpen() || !reader.Open(memoIn, MemoFormatOf(*outcome.Memo, Layout), &outcome.Error))
+        if (!reader.Open(found.Handle, found.Format, &outcome.Error))
             return fail(TableCopyOutcome::Status::MemoReadFailed);
     }
 
-    OutputFile tableOut = create(Dest, &outcome.Error);
+    OutputFile tableOut = create(Dest, Place.NewMode, &outcome.Error);
     if (!tableOut.IsOpen())
         return fail(TableCopyOutcome::Status::TableDestFailed);
     std::optional<MemoConverter> memo;
-    const ByteConverter converter(Map);
     if (outcome.Memo) {
-        memoOut = create(outcome.MemoCopy, &outcome.Error);
+        memoOut = create(outcome.MemoCopy, found.Mode, &outcome.Error);
         if (!memoOut.IsOpen())
             return fail(TableCopyOutcome::Status::MemoDestFailed);
-        bool readFailed = false;
-        if (!CopyWhole(memoIn, memoOut.Handle(), &outcome.Error, readFailed))
-            return fail(readFailed ? TableCopyOutcome::Status::MemoReadFailed : TableCopyOutcome::Status::MemoDestFailed);
-        memo.emplace(reader, memoOut.Handle(), converter);
+        memo.emplace(reader, memoOut.Handle(), Map);
     }
 
     const TableResult converted = ConvertTable(In, Layout, tableOut.Handle(), Map, memo ? &*memo : nullptr, Progress);

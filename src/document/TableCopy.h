@@ -21,11 +21,13 @@ struct TableCopyOutcome {
         TableDestFailed,   // the copy could not be created or written: nothing written
         MemoDestFailed,    // the memo copy could not be created or written: nothing written
         MemoSameFile,      // the memo copy's name is the memo file itself: nothing written
+        MemoRefused,       // the memo file is a symbolic link, FIFO, device or folder: nothing written
+        MemoSeveral,       // several files could be its memo file, none by its exact name: nothing written
     };
     Status Result = Status::Saved;
     FileError Error;
     TableReport Report;
-    std::optional<std::string> Memo;   // the memo file beside the table
+    std::optional<std::string> Memo;   // the memo file beside the table (MemoSeveral: the names found)
     std::string MemoCopy;              // the memo copy's name, when there is a memo file
     bool MemoExpected = false;         // the table has memo fields
     // The memo copy failed after the table's copy took its place, and the
@@ -45,10 +47,18 @@ struct TableCopyPlace {
 };
 
 // Converts the table open on In (at its start; Layout from ProbeTable) into
-// Dest, and the memo file beside SourcePath, when it has one, into the
-// memo copy beside Dest. Either both take their places or neither does.
+// Dest, and its memo file, when it has one, into the memo copy beside Dest.
+// The table is SourcePath's last name in the folder open as SourceFolder,
+// where its memo file is looked for (OpenMemoBeside); SourcePath names the
+// memo file in the outcome. The memo copy is new with the memo file's own
+// permission bits. Either both take their places or neither does.
+TableCopyOutcome WriteTableCopy(const FileHandle& In, const TableLayout& Layout, int SourceFolder,
+                                const std::string& SourcePath, const std::string& Dest, const TableMap& Map,
+                                const std::function<void(std::uint64_t)>& Progress = {},
+                                const TableCopyPlace& Place = {});
+// The same with the folder of SourcePath opened for it.
 TableCopyOutcome WriteTableCopy(const FileHandle& In, const TableLayout& Layout, const std::string& SourcePath,
-                                const std::string& Dest, const ByteMap& Map,
+                                const std::string& Dest, const TableMap& Map,
                                 const std::function<void(std::uint64_t)>& Progress = {},
                                 const TableCopyPlace& Place = {});
 

@@ -164,7 +164,15 @@ TEST(CliTable, SingleByteStandardPages)
         const CliRun alone = RunCli({"-f", page}, InputText(AsString(text)));
         ASSERT_EQ(alone.Out.size(), text.size());
         const CliRun run = RunCli({"-f", page, (dir / "t.dbf").string()});
-        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        // Characters with no place in Windows-1256 are lost alike, said alike
+        // (the table's byte counted in its file).
+        EXPECT_EQ(run.ExitCode, alone.ExitCode) << run.Err;
+        if (alone.ExitCode != 0) {
+            const std::string said = alone.Err.substr(alone.Err.find("standard input: ") + 16);
+            const std::string count = said.substr(0, said.find(" characters"));
+            EXPECT_NE(run.Err.find("t.dbf: " + count + " characters could not be converted, the first at byte 98 "
+                                   "(written as \"?\")"), std::string::npos) << run.Err;
+        }
         const Bytes table = AsBytes(run.Out);
         ASSERT_EQ(table.size(), 32 + 2 * 32 + 1 + 12 + 1u);
         EXPECT_EQ(Bytes(table.end() - 12, table.end() - 3), AsBytes(alone.Out));
@@ -226,4 +234,67 @@ TEST(CliTable, WhatIsKeptIsSaidAndWhatCannotBeKeptIsRefused)
     EXPECT_NE(run.Err.find("long.dbf: a dBASE table keeps its fields' widths"), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find("--raw"), std::string::npos);
     EXPECT_EQ(ReadBytes(dir / "w_long.dbf").size(), longer.size());   // the earlier copy, untouched
+}
+
+// The memo file is read only as a file of its own beside the table: one
+// planted as a link to a secret is refused and nothing is written; a memo
+// copy keeps the memo's own permission bits.
+TEST(CliTable, MemoFileNeverReadThroughALink)
+{
+    TempDir dir;
+    MakeTableWithMemo(dir.path(), 1);
+    fs::rename(dir / "t.dbt", dir / "secret");
+    fs::permissions(dir / "secret", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(dir / "secret", dir / "t.dbt");
+    CliRun run = RunCli({"-f", "NAFITHA", "--beside", (dir / "t.dbf").string()});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find((dir / "t.dbt").string() + ": refused as the memo file of " + (dir / "t.dbf").string()
+                           + ": a symbolic link"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_FALSE(fs::exists(dir / "w_t.dbt"));
+    EXPECT_FALSE(fs::exists(dir / "w_t.dbf"));
+
+    fs::remove(dir / "t.dbt");
+    fs::rename(dir / "secret", dir / "t.dbt");
+    fs::permissions(dir / "t.dbf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                                       | fs::perms::others_read);
+    run = RunCli({"-f", "NAFITHA", "--beside", (dir / "t.dbf").string()});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(fs::status(dir / "w_t.dbt").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(dir / "w_t.dbf").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+// A memo file named before its table is said to go with it only once the
+// table was converted.
+TEST(CliTable, MemoNamedFirstGoesOnlyWithAConvertedTable)
+{
+    TempDir dir;
+    MakeTableWithMemo(dir.path(), 1);
+    const CliRun run = RunCli({"-f", "UTF-8", "--beside", (dir / "t.dbt").string(), (dir / "t.dbf").string()});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err.find("converted with its table"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find((dir / "t.dbt").string() + ": not converted: it goes with its table "
+                           + (dir / "t.dbf").string() + ", which was not converted"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_FALSE(fs::exists(dir / "w_t.dbt"));
+}
+
+// Characters Windows-1256 lacks fail the run as for text; the first one's
+// byte is named in its file (here the memo file: the table holds none).
+TEST(CliTable, LostCharactersAreReported)
+{
+    TempDir dir;
+    MemoMaker memo(MemoMaker::Kind::Dbase3);
+    const std::uint32_t block = memo.Add(Of("ab \x9D\x9E"));   // IBM864's lam-alef ligatures
+    WriteBytes(dir / "t.dbt", memo.File());
+    WriteBytes(dir / "t.dbf", MakeTable(0x83, {{Of("NAME"), 'C', 4}, {Of("NOTE"), 'M', 10}},
+                                        {{false, {Of("ab? "), Block10(block)}}}));
+    const CliRun run = RunCli({"-f", "IBM864", "--beside", (dir / "t.dbf").string()});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "zelmora-convert: " + (dir / "t.dbf").string()
+                           + ": 2 characters could not be converted, the first at byte 515 of t.dbt (written as \"?\")\n");
+    EXPECT_EQ(ReadBytes(dir / "w_t.dbt")[512 + 3], '?');
 }

@@ -289,15 +289,18 @@ TEST(TableConversion, TableAndMemoCopyAreAllOrNothing)
     EXPECT_EQ(ReadBytes(dir / "w_t.dbf"), Of("old table"));
     std::filesystem::remove(dir / "w_t.dbt");
 
-    // A write fails in the table, after the memo copy was written: neither
-    // copy appears.
-    zelmora::SetFileFaultsForTesting({.WriteErrno = ENOSPC, .WriteAfterBytes = 1024 + 50});
-    c = ConvertCopy(dir, "t.dbf");
-    zelmora::SetFileFaultsForTesting({});
-    EXPECT_EQ(c.Outcome.Result, dbase::TableCopyOutcome::Status::TableDestFailed);
-    EXPECT_EQ(c.Outcome.Error.Errno, ENOSPC);
-    EXPECT_EQ(ReadBytes(dir / "w_t.dbf"), Of("old table"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "w_t.dbt"));
+    // A write fails in the table, or in the memo copy once the table copy
+    // was written: neither copy appears.
+    for (const auto& [after, failed] : {std::pair{50, dbase::TableCopyOutcome::Status::TableDestFailed},
+                                        std::pair{112 + 50, dbase::TableCopyOutcome::Status::MemoDestFailed}}) {
+        zelmora::SetFileFaultsForTesting({.WriteErrno = ENOSPC, .WriteAfterBytes = static_cast<std::uint64_t>(after)});
+        c = ConvertCopy(dir, "t.dbf");
+        zelmora::SetFileFaultsForTesting({});
+        EXPECT_EQ(c.Outcome.Result, failed);
+        EXPECT_EQ(c.Outcome.Error.Errno, ENOSPC);
+        EXPECT_EQ(ReadBytes(dir / "w_t.dbf"), Of("old table"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "w_t.dbt"));
+    }
 
     // The memo copy may not be the memo file itself.
     WriteBytes(dir / "T2.dbf", ReadBytes(dir / "t.dbf"));

@@ -28,7 +28,7 @@ namespace {
 
 // The table last probed, and what its conversion found.
 std::optional<TableLayout> g_layout;
-std::string g_memo;             // the memo file that goes with it, or empty
+std::string g_memo;             // the name of the memo file that goes with it, or empty
 std::vector<std::uint8_t> g_text;
 TableReport g_report;
 
@@ -42,11 +42,28 @@ FileHandle CreateOutput(const std::string& path)
     return FileHandle(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
 }
 
-std::optional<std::string> MemoFile()
+// The memo file beside the table at Path, looked up in its folder.
+MemoLookup MemoBeside(const char* path)
 {
-    if (g_memo.empty())
-        return std::nullopt;
-    return g_memo;
+    if (!g_layout)
+        return {};
+    const std::filesystem::path table(path);
+    const std::string folderName = table.has_parent_path() ? table.parent_path().string() : std::string(".");
+    const FileHandle folder(::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen()) {
+        MemoLookup failed;
+        failed.What = MemoLookup::Found::Failed;
+        return failed;
+    }
+    return OpenMemoBeside(folder.Fd(), table.filename().string(), *g_layout);
+}
+
+std::vector<std::uint8_t> TextOf(const char* path, std::size_t limit)
+{
+    const FileHandle in = OpenInput(path);
+    const MemoLookup memo = MemoBeside(path);
+    const bool opened = memo.What == MemoLookup::Found::Opened;
+    return TableTextSample(in, 0, *g_layout, opened ? &memo.Handle : nullptr, memo.Format, limit);
 }
 
 } // namespace
@@ -73,8 +90,9 @@ int zl_table_probe(const char* path)
     g_layout = ProbeTable(in);
     if (!g_layout)
         return 0;
-    if (const std::optional<std::string> memo = FindMemoFile(path, *g_layout))
-        g_memo = *memo;
+    const MemoLookup memo = MemoBeside(path);
+    if (memo.What == MemoLookup::Found::Opened)
+        g_memo = memo.Leaf;
     return 1;
 }
 
@@ -83,7 +101,7 @@ int zl_table_probe(const char* path)
 const char* zl_table_memo()
 {
     static std::string name;
-    name = g_memo.empty() ? std::string() : std::filesystem::path(g_memo).filename().string();
+    name = g_memo;
     return name.c_str();
 }
 int zl_table_has_memo_fields() { return g_layout && g_layout->HasMemoFields() ? 1 : 0; }
@@ -94,8 +112,7 @@ int zl_table_detect(const char* path)
 {
     if (!g_layout)
         return 0;
-    const FileHandle in = OpenInput(path);
-    g_text = TableTextSample(in, 0, *g_layout, MemoFile(), DetectSampleSize);
+    g_text = TextOf(path, DetectSampleSize);
     web::LastDetection() = DetectCodePage(g_text);
     return static_cast<int>(web::LastDetection().Best);
 }
@@ -105,10 +122,8 @@ int zl_table_detect(const char* path)
 const std::uint8_t* zl_table_text(const char* path, std::size_t limit)
 {
     g_text.clear();
-    if (g_layout) {
-        const FileHandle in = OpenInput(path);
-        g_text = TableTextSample(in, 0, *g_layout, MemoFile(), limit);
-    }
+    if (g_layout)
+        g_text = TextOf(path, limit);
     return g_text.data();
 }
 std::size_t zl_table_text_size() { return g_text.size(); }
@@ -123,7 +138,7 @@ int zl_table_convert(const char* path, int page, const char* tableCopy, const ch
     g_report = {};
     if (!g_layout || page < 0 || page >= static_cast<int>(SourcePageCount))
         return 2;
-    const std::optional<ByteMap> map = TableByteMap(static_cast<SourcePage>(page));
+    const std::optional<TableMap> map = TableByteMap(static_cast<SourcePage>(page));
     if (!map)
         return 1;
     const FileHandle in = OpenInput(path);
@@ -133,23 +148,19 @@ int zl_table_convert(const char* path, int page, const char* tableCopy, const ch
     if (!out.IsOpen())
         return 4;
 
-    FileHandle memoIn;
     FileHandle memoOut;
     MemoReader reader;
-    const ByteConverter converter(*map);
     std::optional<MemoConverter> memo;
+    const MemoLookup memoIn = MemoBeside(path);
     if (!g_memo.empty()) {
         FileError error;
-        memoIn = OpenInput(g_memo.c_str());
-        if (!memoIn.IsOpen() || !reader.Open(memoIn, MemoFormatOf(g_memo, *g_layout), &error))
+        if (memoIn.What != MemoLookup::Found::Opened || memoIn.Leaf != g_memo
+            || !reader.Open(memoIn.Handle, memoIn.Format, &error))
             return 3;
         memoOut = CreateOutput(memoCopy);
         if (!memoOut.IsOpen())
             return 4;
-        bool readFailed = false;
-        if (!CopyWhole(memoIn, memoOut, &error, readFailed))
-            return readFailed ? 3 : 4;
-        memo.emplace(reader, memoOut, converter);
+        memo.emplace(reader, memoOut, *map);
     }
     const TableResult result = ConvertTable(in, *g_layout, out, *map, memo ? &*memo : nullptr);
     g_report = result.Report;
@@ -167,10 +178,13 @@ int zl_table_convert(const char* path, int page, const char* tableCopy, const ch
 
 // What the last conversion kept as it was: 0 records the header counts
 // that are missing, 1 bytes of a cut-off record, 2 bytes after the records
-// (besides the end mark), 3 memo pointers outside the memo file.
+// (besides the end mark), 3 memo pointers outside the memo file, 4 memo
+// pointers inside another memo.
 double zl_table_kept(int what)
 {
     switch (what) {
+    case 4:
+        return static_cast<double>(g_report.OverlappingMemoPointers);
     case 0:
         return static_cast<double>(g_report.MissingRecords);
     case 1:
@@ -183,6 +197,11 @@ double zl_table_kept(int what)
         return 0;
     }
 }
+
+// The characters the last conversion could not write in Windows-1256
+// (written as "?"), in the table and its memo file, as zl_unrepresentable
+// says for text.
+double zl_table_unrepresentable() { return static_cast<double>(g_report.Unrepresentable); }
 
 // The ZIP checksum of the file at Path (a copy just written); its size in
 // zl_file_size().

@@ -385,6 +385,7 @@
     if (missing) notes.push(['tableShort', { name, count: missing, bytes: partial }]);
     if (trailing) notes.push(['tableTrailing', { name, count: trailing }]);
     if (badMemo) notes.push(['tableBadMemo', { name, count: badMemo }]);
+    if (result.unrepresentable) notes.push(['convertedLost', { name, count: result.unrepresentable }]);
     return notes;
   }
 

@@ -133,11 +133,12 @@ function convertTable(job) {
       memo: memoName ? { name: memoName, ...takeCopy(memoCopy, job.crc) } : null,
       memoFields: core._zl_table_has_memo_fields() === 1,
       kept: [0, 1, 2, 3].map((what) => core._zl_table_kept(what)),
+      unrepresentable: core._zl_table_unrepresentable(),
     };
   }));
   postMessage({ type: 'progress', id: job.id, done: job.file.size, total: job.file.size });
   postMessage({ type: 'converted', id: job.id, ...result.table, memo: result.memo, memoFields: result.memoFields,
-                kept: result.kept, unrepresentable: 0 });
+                kept: result.kept, unrepresentable: result.unrepresentable });
 }
 
 // ---- text ------------------------------------------------------------------

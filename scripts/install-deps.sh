@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl1-mesa-dev qt6-translations-l10n
+  qt6-base-dev libgl1-mesa-dev qt6-translations-l10n libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   fonts-dejavu-core fonts-noto-core fonts-noto-ui-core fonts-liberation2
   xvfb xauth xdotool imagemagick openbox

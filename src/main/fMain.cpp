@@ -429,6 +429,7 @@ void TfrmMain::ApplyLanguage()
     GetLocalString(ApplicationNameId, FBaseCaption);
     SetApplicationTitle(FBaseCaption);
     LocalizeForms();
+    FitStripToControls();
 
     txt->beginUpdate();
     txt->setText(std::move(text));

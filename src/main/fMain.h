@@ -166,6 +166,9 @@ private:
     // designed one, brought onto a screen, set before the window system
     // first shows the window.
     void PlaceAtStart();
+    // The strip along the top never narrower than its label and list need
+    // (so neither is the window, whatever size it is given).
+    void FitStripToControls();
     // Follows the window system's frame: gives the window its stored outer
     // size once the frame is known, and keeps the last normal frame.
     void FollowFrame();

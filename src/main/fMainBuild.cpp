@@ -35,6 +35,9 @@ constexpr int ClientHeight = 544;
 constexpr int DesignLeft = 298;
 constexpr int DesignTop = 112;
 constexpr int StripHeight = 21;
+// The code page label's designed right edge, and the least room before it.
+constexpr int LabelDesignRight = 512 + 56;
+constexpr int StripMargin = 8;
 constexpr int CodePageListRows = 10;
 
 constexpr int MainFormCaptionId = 120;
@@ -121,6 +124,7 @@ void TfrmMain::CreateComponents()
         cmpCodePage->addItem(QString::fromLatin1(name.data(), qsizetype(name.size())));
     cmpCodePage->setCurrentIndex(-1);
     WatchChoiceOrigin(cmpCodePage);
+    FitStripToControls();
 
     // The text view fills the host panel, which fills the rest.
     auto* hostLayout = new QVBoxLayout(pnlHost);
@@ -151,6 +155,8 @@ void TfrmMain::CreateComponents()
         statusPanels_[i]->setPanelWidth(ScaleFromPlainDesign(panelWidths[i]));
         StatusBar1->addWidget(statusPanels_[i]);
     }
+    // The caret's line and column never lose their figures to a large font.
+    statusPanels_[1]->setKeepsText(true);
     setStatusBar(StatusBar1);
     StatusBar1->hide();
 
@@ -165,6 +171,14 @@ void TfrmMain::CreateComponents()
 
     setTabOrder(txt, cmpCodePage);
     txt->setFocus();
+}
+
+void TfrmMain::FitStripToControls()
+{
+    // From the label's designed left edge to the right edge, with a margin
+    // before the label; the label takes what its caption needs.
+    const int label = Label1->sizeHint().width();
+    Panel1->setMinimumWidth(label + ScaleFromPlainDesign(ClientWidth - LabelDesignRight + StripMargin));
 }
 
 void TfrmMain::CreateMenu()

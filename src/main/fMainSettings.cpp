@@ -59,9 +59,15 @@ void TfrmMain::PlaceAtStart()
     // size is known (FollowFrame).
     fitPending_ = true;
     pendingOuterSize_ = QSize();
-    // The designed place, brought onto a screen too small for it (a netbook,
-    // a large scale factor).
-    const QRect designed = KeepOnScreen(QRect(pos(), size()), ScreenWorkAreas());
+    // Never smaller than the controls need (a stored size may be anything),
+    // and brought onto a screen too small for it (a netbook, a large scale
+    // factor).
+    const QSize least = minimumSizeHint();
+    const auto fit = [&least](QRect place) {
+        place.setSize(place.size().expandedTo(least));
+        return KeepOnScreen(place, ScreenWorkAreas());
+    };
+    const QRect designed = fit(QRect(pos(), size()));
     move(designed.topLeft());
     resize(designed.size());
     normalFrame_ = designed;
@@ -69,7 +75,7 @@ void TfrmMain::PlaceAtStart()
     if (!startSettings_)
         return;
     const WindowPlace place = ReadWindowPlace(*startSettings_);
-    const QRect frame = KeepOnScreen(place.Normal, ScreenWorkAreas());
+    const QRect frame = fit(place.Normal);
     move(frame.topLeft());
     resize(frame.size());
     pendingOuterSize_ = frame.size();

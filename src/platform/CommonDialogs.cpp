@@ -1,11 +1,17 @@
 #include "CommonDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QProxyStyle>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 #include "LocalFileName.h"
@@ -32,6 +38,39 @@ DialogResponder& Responder()
     return responder;
 }
 
+// Qt's own dialogs size a push button to its caption's advance: an Arabic
+// caption's marks and tails reach past its last letter and are cut ("ألغِ"
+// shows as "ألغ"), and the caption sits against the edge. Their buttons get
+// room for the caption's ink and a character's margin on either side.
+class RoomyButtonStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override
+    {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (type != CT_PushButton || !button || button->text.isEmpty())
+            return size;
+        QString caption = button->text;
+        caption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        const QFontMetrics& metrics = button->fontMetrics;
+        const int ink = metrics.boundingRect(caption).width();
+        const int overhang = std::max(0, ink - metrics.horizontalAdvance(caption));
+        size.rwidth() += overhang + 2 * metrics.averageCharWidth();
+        return size;
+    }
+};
+
+void GiveButtonsRoom(QDialog& dialog)
+{
+    auto* style = new RoomyButtonStyle(QStyleFactory::create(QApplication::style()->name()));
+    style->setParent(&dialog);
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        button->setStyle(style);
+}
+
 std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& request, bool save)
 {
     QFileDialog dialog(owner, request.title);
@@ -44,6 +83,7 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& re
         dialog.setNameFilters(request.nameFilters);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    GiveButtonsRoom(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();
@@ -51,10 +91,16 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& re
 
 std::optional<QFont> RunFontDialog(QWidget* owner, const QFont& initial)
 {
-    // A face that is not installed is shown as the face that stands in for it.
+    // The dialog opens on the face and style the font is drawn with: a face
+    // that is not installed is shown as the face that stands in for it, and
+    // the style by the face's own name for it ("Book", not "Normal", which the
+    // dialog would not find and answer with the first style of its list).
+    const QFontInfo drawn(initial);
     QFont shown = initial;
     if (!QFontDatabase::hasFamily(initial.family()))
-        shown.setFamily(QFontInfo(initial).family());
+        shown.setFamily(drawn.family());
+    if (shown.styleName().isEmpty() && !drawn.styleName().isEmpty())
+        shown.setStyleName(drawn.styleName());
     QFontDialog dialog(shown, owner);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     // No effects section: underline and strike-out keep their values. The
@@ -71,8 +117,13 @@ std::optional<QFont> RunFontDialog(QWidget* owner, const QFont& initial)
         if (group->findChildren<QCheckBox*>().isEmpty())
             group->setMinimumHeight(effectsHeight);
     }
+    GiveButtonsRoom(dialog);
+    const QFont opened = dialog.currentFont();
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
+    // Confirmed as it opened: the font stays exactly as it was.
+    if (dialog.currentFont() == opened)
+        return initial;
     return dialog.selectedFont();
 }
 

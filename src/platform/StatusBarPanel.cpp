@@ -17,18 +17,31 @@ void StatusBarPanel::setPanelWidth(int width)
     if (width == panelWidth_)
         return;
     panelWidth_ = width;
-    setMaximumWidth(width);
+    // A panel that keeps its text grows with it: its size hint is its most.
+    setMaximumWidth(keepsText_ ? QWIDGETSIZE_MAX : width);
     updateGeometry();
+}
+
+void StatusBarPanel::setKeepsText(bool keeps)
+{
+    keepsText_ = keeps;
+    setMaximumWidth(keepsText_ ? QWIDGETSIZE_MAX : panelWidth_);
+    updateGeometry();
+}
+
+int StatusBarPanel::textWidth() const
+{
+    return text().isEmpty() ? 0 : QLabel::sizeHint().width();
 }
 
 QSize StatusBarPanel::sizeHint() const
 {
-    return {panelWidth_, QLabel::sizeHint().height()};
+    return {std::max(panelWidth_, keepsText_ ? textWidth() : 0), QLabel::sizeHint().height()};
 }
 
 QSize StatusBarPanel::minimumSizeHint() const
 {
-    return {0, QLabel::minimumSizeHint().height()};
+    return {keepsText_ ? textWidth() : 0, QLabel::minimumSizeHint().height()};
 }
 
 } // namespace zelmora

@@ -70,6 +70,7 @@ TextView::~TextView() = default;
 void TextView::setText(QString text)
 {
     dropLayouts();
+    readingOrders_.clear();
     measuredWidth_ = 0;
     index_.build(std::move(text));
     anchor_ = caret_ = 0;
@@ -246,6 +247,18 @@ int TextView::lineIndex(int line) const
     return index_.lineStart(line);
 }
 
+std::pair<int, int> TextView::readingLineAround(int pos) const
+{
+    pos = std::clamp(pos, 0, index_.length());
+    const int line = index_.lineOfPosition(pos);
+    const int next = line + 1 < lineCount() ? index_.lineStart(line + 1) : index_.length();
+    if (!index_.isLongLine(line))
+        return {index_.lineStart(line), next};
+    // Past the line's characters (in its line break) is its last block.
+    const TextLineIndex::Block b = index_.block(index_.blockOfPosition(std::min(pos, index_.lineEnd(line))));
+    return {b.start, b.lastOfLine ? next : b.end};
+}
+
 // ---------------------------------------------------------------- options
 
 void TextView::setWordWrap(bool on)
@@ -280,6 +293,7 @@ void TextView::applyReadingDirection(bool on)
         return;
     rtl_ = on;
     dropLayouts();
+    readingOrders_.clear();
     updateScrollRanges();
     {
         const QSignalBlocker blocker(horizontalScrollBar());
@@ -351,17 +365,16 @@ void TextView::dropLayouts()
 {
     layouts_.clear();
     rowLayouts_.clear();
+    pieceLayouts_.clear();
     layoutChars_ = 0;
 }
 
-void TextView::pruneLayouts(int firstKept, int lastKept, const std::vector<int>& alsoKept) const
+void TextView::pruneLayouts(int firstKept, int lastKept) const
 {
     if (layoutChars_ <= MaxCachedChars && layouts_.size() <= MaxCachedLayouts)
         return;
     for (auto it = layouts_.begin(); it != layouts_.end();) {
-        const bool kept = (it->first >= firstKept && it->first <= lastKept)
-                          || std::find(alsoKept.begin(), alsoKept.end(), it->first) != alsoKept.end();
-        if (!kept) {
+        if (it->first < firstKept || it->first > lastKept) {
             layoutChars_ -= it->second->text().size();
             it = layouts_.erase(it);
         } else {
@@ -580,13 +593,15 @@ int TextView::positionInRow(RowPos row, double x) const
         const int line = index_.block(row.block).line;
         const double screen = x - horizontalScrollBar()->value();
         const double reading = rtl_ ? wrapWidth() - screen : screen;
-        const int block = index_.firstBlockOfLine(line) + sidewaysRowOf(line).blockAt(reading);
-        const TextLineIndex::Block b = index_.block(block);
-        const QTextLayout* layout = layoutFor(block);
+        const SidewaysRow sideways = sidewaysRowOf(line);
+        const int piece = sideways.blockAt(reading);
+        const ReadingPiece& p = readingOrderOf(line).piece(piece);
+        const QTextLayout* layout = pieceLayoutFor(line, piece);
         if (layout->lineCount() == 0)
-            return b.start;
-        const int offset = layout->lineAt(0).xToCursor(ToLayoutX(screen + HorizontalMargin - blockScreenX(block, layout)));
-        return b.start + std::clamp(offset, 0, b.end - b.start);
+            return p.start;
+        const double left = pieceScreenX(sideways, line, piece);
+        const int offset = layout->lineAt(0).xToCursor(ToLayoutX(screen + HorizontalMargin - left));
+        return p.start + std::clamp(offset, 0, p.end - p.start);
     }
     if (isWrappedLongLine(row.block)) {
         const int line = index_.block(row.block).line;
@@ -647,6 +662,8 @@ double TextView::caretX(int pos) const
                    ? layout->lineAt(0).cursorToX(std::clamp(pos - start, 0, rowEndOf(line, row.sub) - start))
                    : 0.0;
     }
+    if (isSidewaysRow(block))
+        return sidewaysCaretScreenX(pos) - HorizontalMargin + horizontalScrollBar()->value();
     const TextLineIndex::Block b = index_.block(block);
     const QTextLayout* layout = layoutFor(block);
     const QTextLine line = layout->lineAt(std::min(wrap_ ? row.sub : 0, layout->lineCount() - 1));
@@ -673,12 +690,14 @@ void TextView::ensureCaretVisible()
         return;
     const int block = index_.blockOfPosition(caret_);
     if (isSidewaysRow(block)) {
-        // Scroll the estimated range so that the caret's block is the anchor.
-        const TextLineIndex::Block b = index_.block(block);
-        const QTextLayout* layout = layoutFor(block);
-        const double cursor = layout->lineAt(0).cursorToX(std::clamp(caret_ - b.start, 0, b.end - b.start));
-        const double reading = rtl_ ? naturalWidth(block) - cursor : cursor;
-        const double scroll = sidewaysRowOf(b.line).scrollToShow(block - index_.firstBlockOfLine(b.line), reading);
+        // Scroll the estimated range so that the caret's piece is the anchor.
+        const int line = index_.lineOfPosition(caret_);
+        const int piece = readingOrderOf(line).pieceOf(caret_);
+        const ReadingPiece& p = readingOrderOf(line).piece(piece);
+        const QTextLayout* layout = pieceLayoutFor(line, piece);
+        const double cursor = layout->lineAt(0).cursorToX(std::clamp(caret_ - p.start, 0, p.end - p.start));
+        const double reading = rtl_ ? pieceWidth(line, piece) - cursor : cursor;
+        const double scroll = sidewaysRowOf(line).scrollToShow(piece, reading);
         horizontal->setValue(static_cast<int>(std::lround(rtl_ ? horizontal->maximum() - scroll : scroll)));
     } else if (x < left) {
         horizontal->setValue(static_cast<int>(std::max(0.0, x - width / 3)));

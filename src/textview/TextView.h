@@ -7,9 +7,10 @@
 // view lays out only the rows it shows, one QTextLayout per display block,
 // so an 8 MiB text of any shape shows at once. Lines too long for the text
 // engine are cut into display blocks (see TextLineIndex), which change
-// nothing that a caller sees: without word wrap the blocks of a line sit side
-// by side in one row, and only those on screen are measured (see
-// SidewaysRow); with word wrap such a line is broken into rows of the view's
+// nothing that a caller sees: without word wrap such a line is one row of
+// pieces in the order the bidirectional algorithm gives the whole line (see
+// ReadingOrder), and only those on screen are measured (see SidewaysRow);
+// with word wrap such a line is broken into rows of the view's
 // width from the advances of its characters (see RowBreaker), and each row
 // on screen is laid out by itself.
 //
@@ -22,6 +23,7 @@
 // The view's own keys only move the caret and the selection. It never copies
 // or selects all by itself: copy() and selectAll() are called by the window.
 
+#include "ReadingOrder.h"
 #include "RowBreaker.h"
 #include "SidewaysRow.h"
 #include "TextLineIndex.h"
@@ -35,6 +37,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QKeyEvent;
@@ -105,6 +108,13 @@ public:
     void beginUpdate();
     void endUpdate();
 
+    // What a screen reader is given as the line holding pos: [first, second)
+    // is the whole line with its line break, or, in a line cut into display
+    // blocks, the block holding pos (with the line break after the last), so
+    // that no answer is longer than a block however long the line is. The
+    // pieces of a line follow each other without a gap.
+    std::pair<int, int> readingLineAround(int pos) const;
+
     // The caret end of the selection (selStart() or selStart() + selLength()).
     int caretPosition() const;
     // Where a caret at pos is drawn, in viewport coordinates; empty when
@@ -148,7 +158,7 @@ private:
 
     QTextLayout* layoutFor(int block) const;
     void dropLayouts();
-    void pruneLayouts(int firstKept, int lastKept, const std::vector<int>& alsoKept) const;
+    void pruneLayouts(int firstKept, int lastKept) const;
     int rowsIn(int block) const;
     RowPos advance(RowPos pos, int rows) const;
     RowPos rowOfPosition(int pos) const;
@@ -171,10 +181,18 @@ private:
     int rowEndOf(int line, int row) const;
     QTextLayout* rowLayoutFor(int line, int row) const;
     double characterAdvance(char16_t c) const;
+    // The pieces of a line shown sideways, in the order of the screen.
+    const ReadingOrder& readingOrderOf(int line) const;
+    QTextLayout* pieceLayoutFor(int line, int piece) const;
+    double pieceWidth(int line, int piece) const;
     SidewaysRow sidewaysRowOf(int line) const;
+    // Where a piece of a line shown sideways is drawn, in viewport coordinates.
+    double pieceScreenX(const SidewaysRow& row, int line, int piece) const;
+    // Where a piece holding pos (in a line shown sideways) puts the caret,
+    // in viewport coordinates.
+    double sidewaysCaretScreenX(int pos) const;
     // Where block's layout is drawn, in viewport coordinates.
     double blockScreenX(int block, const QTextLayout* layout) const;
-    double naturalWidth(int block) const;
     int positionInRow(RowPos row, double x) const;
     double caretX(int pos) const;
     void drawSelection(QPainter& painter, const QTextLayout& layout, QPointF origin, int from, int length) const;
@@ -224,6 +242,9 @@ private:
     mutable long long layoutChars_ = 0;
     std::unordered_map<int, std::vector<int>> wrappedRows_;  // row starts of the long lines, by line
     mutable std::unordered_map<int, std::unique_ptr<QTextLayout>> rowLayouts_;  // by row start
+    // The lines shown sideways: their pieces, by line, in the reading direction in use.
+    mutable std::unordered_map<int, ReadingOrder> readingOrders_;
+    mutable std::unordered_map<int, std::unique_ptr<QTextLayout>> pieceLayouts_;  // by piece start
     mutable std::vector<float> advances_;  // by UTF-16 unit; negative: not measured yet
     QBasicTimer blinkTimer_;
     QBasicTimer dragTimer_;

@@ -165,6 +165,16 @@ private:
         return {std::max(0, start), next < 0 ? characterCount() : next};
     }
 
+    // What is read as the line that holds offset: the line, or a piece of
+    // about a thousand characters of a longer one, so that each answer
+    // stays small however long the line is (a table without line breaks is
+    // one line of millions of characters).
+    Range ReadingLineAround(int offset) const
+    {
+        const auto [start, end] = View()->readingLineAround(offset);
+        return {start, end};
+    }
+
     Range Around(int offset, QAccessible::TextBoundaryType type) const
     {
         const int count = characterCount();
@@ -179,7 +189,7 @@ private:
         case QAccessible::WordBoundary:
             return WordAround(offset);
         default:   // sentences and paragraphs are lines here
-            return LineAround(offset);
+            return ReadingLineAround(offset);
         }
     }
 

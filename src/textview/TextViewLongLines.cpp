@@ -154,18 +154,55 @@ bool TextView::isSidewaysRow(int block) const
     return !wrap_ && index_.isLongLine(index_.block(block).line);
 }
 
-double TextView::naturalWidth(int block) const
+const ReadingOrder& TextView::readingOrderOf(int line) const
 {
-    const QTextLayout* layout = layoutFor(block);
+    const auto found = readingOrders_.find(line);
+    if (found != readingOrders_.end())
+        return found->second;
+    return readingOrders_
+        .emplace(line, ReadingOrder(text(), index_.lineStart(line), index_.lineEnd(line), rtl_,
+                                    TextLineIndex::BlockTarget))
+        .first->second;
+}
+
+QTextLayout* TextView::pieceLayoutFor(int line, int piece) const
+{
+    const ReadingPiece& p = readingOrderOf(line).piece(piece);
+    const auto found = pieceLayouts_.find(p.start);
+    if (found != pieceLayouts_.end())
+        return found->second.get();
+    auto layout = std::make_unique<QTextLayout>(DisplayTextOf(text().mid(p.start, p.end - p.start)), font(), viewport());
+    QTextOption option;
+    // A piece of a run against the view's reading order is read in the run's
+    // own direction; the order of the pieces does the rest (see ReadingOrder).
+    option.setTextDirection(rtl_ != p.against ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignAbsolute | Qt::AlignLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(8 * charWidth_);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine textLine = layout->createLine();
+    if (textLine.isValid()) {
+        textLine.setLineWidth(UnwrappedLineWidth);
+        textLine.setPosition(QPointF(0, baseline_ - textLine.ascent()));
+    }
+    layout->endLayout();
+    QTextLayout* result = layout.get();
+    pieceLayouts_.emplace(p.start, std::move(layout));
+    return result;
+}
+
+double TextView::pieceWidth(int line, int piece) const
+{
+    const QTextLayout* layout = pieceLayoutFor(line, piece);
     return layout->lineCount() > 0 ? layout->lineAt(0).naturalTextWidth() : 0.0;
 }
 
 SidewaysRow TextView::sidewaysRowOf(int line) const
 {
-    const int first = index_.firstBlockOfLine(line);
-    const int blocks = index_.blocksOfLine(line);
-    const int lineStart = index_.lineStart(line);
-    const int lineEnd = index_.lineEnd(line);
+    const ReadingOrder& order = readingOrderOf(line);
     const QScrollBar* horizontal = horizontalScrollBar();
     SidewaysRow::Geometry geometry;
     geometry.charWidth = charWidth_;
@@ -173,20 +210,29 @@ SidewaysRow TextView::sidewaysRowOf(int line) const
     geometry.maxScroll = horizontal->maximum();
     geometry.scroll = rtl_ ? horizontal->maximum() - horizontal->value() : horizontal->value();
     return SidewaysRow(
-        blocks,
-        [this, first, blocks, lineStart, lineEnd](int k) {
-            return (k >= blocks ? lineEnd : index_.block(first + k).start) - lineStart;
-        },
-        [this, first](int k) { return naturalWidth(first + k); }, geometry);
+        order.count(), [&order](int k) { return order.charsBefore(k); },
+        [this, line](int k) { return pieceWidth(line, k); }, geometry);
+}
+
+double TextView::pieceScreenX(const SidewaysRow& row, int line, int piece) const
+{
+    const double edge = row.edgeOf(piece);
+    return HorizontalMargin + (rtl_ ? wrapWidth() - edge - pieceWidth(line, piece) : edge);
+}
+
+double TextView::sidewaysCaretScreenX(int pos) const
+{
+    const int line = index_.lineOfPosition(pos);
+    const int piece = readingOrderOf(line).pieceOf(pos);
+    const ReadingPiece& p = readingOrderOf(line).piece(piece);
+    const QTextLayout* layout = pieceLayoutFor(line, piece);
+    const double x = pieceScreenX(sidewaysRowOf(line), line, piece);
+    return layout->lineCount() > 0 ? x + layout->lineAt(0).cursorToX(std::clamp(pos - p.start, 0, p.end - p.start)) : x;
 }
 
 double TextView::blockScreenX(int block, const QTextLayout* layout) const
 {
-    if (!isSidewaysRow(block))
-        return HorizontalMargin - horizontalScrollBar()->value() + blockOriginX(block, layout);
-    const int line = index_.block(block).line;
-    const double edge = sidewaysRowOf(line).edgeOf(block - index_.firstBlockOfLine(line));
-    return HorizontalMargin + (rtl_ ? wrapWidth() - edge - naturalWidth(block) : edge);
+    return HorizontalMargin - horizontalScrollBar()->value() + blockOriginX(block, layout);
 }
 
 } // namespace zelmora

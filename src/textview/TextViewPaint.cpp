@@ -107,13 +107,19 @@ void TextView::paintEvent(QPaintEvent* e)
     const int blocks = index_.blockCount();
     double y = TopMargin - static_cast<double>(top_.sub) * rowHeight_;
     int block = top_.block;
-    std::vector<int> sideways;  // blocks shown far from the others
+    std::vector<int> shownPieces;  // by start, of the lines shown sideways
     while (block < blocks && y < height) {
         if (isSidewaysRow(block)) {
             const int line = index_.block(block).line;
-            for (int k : sidewaysRowOf(line).visibleBlocks()) {
-                drawBlock(painter, block + k, y, e->rect());
-                sideways.push_back(block + k);
+            const ReadingOrder& order = readingOrderOf(line);
+            const SidewaysRow row = sidewaysRowOf(line);
+            const int caretPiece = index_.lineOfPosition(caret_) == line ? order.pieceOf(caret_) : -1;
+            const bool breakAfter = line + 1 < lineCount();
+            for (int k : row.visibleBlocks()) {
+                const ReadingPiece& p = order.piece(k);
+                drawPiece(painter, *pieceLayoutFor(line, k), QPointF(pieceScreenX(row, line, k), y), p.start, p.end,
+                          breakAfter && p.end == index_.lineEnd(line), k == caretPiece, e->rect());
+                shownPieces.push_back(p.start);
             }
             block += index_.blocksOfLine(line);
             y += rowHeight_;
@@ -139,9 +145,17 @@ void TextView::paintEvent(QPaintEvent* e)
         y += static_cast<double>(std::max(1, layoutFor(block)->lineCount())) * rowHeight_;
         ++block;
     }
-    pruneLayouts(top_.block - 8, block + 8, sideways);
+    pruneLayouts(top_.block - 8, block + 8);
     if (rowLayouts_.size() > MaxCachedLayouts)
         rowLayouts_.clear();
+    if (pieceLayouts_.size() > MaxCachedLayouts) {
+        for (auto it = pieceLayouts_.begin(); it != pieceLayouts_.end();) {
+            if (std::find(shownPieces.begin(), shownPieces.end(), it->first) == shownPieces.end())
+                it = pieceLayouts_.erase(it);
+            else
+                ++it;
+        }
+    }
     if (widthGrew_) {
         widthGrew_ = false;
         QMetaObject::invokeMethod(this, [this] { updateScrollRanges(); requestUpdate(); }, Qt::QueuedConnection);

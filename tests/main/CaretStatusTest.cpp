@@ -3,9 +3,11 @@
 #include "DocumentWindow.h"
 
 #include "CommonDialogs.h"
+#include "DesktopFont.h"
 #include "uLocal_Zelmora.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -115,6 +117,46 @@ TEST_F(CaretStatusTest, CountsTheLinesAndColumnsOfTheFileInALongLine)
     }
 }
 
+// Words against the view's reading order (Arabic in left-to-right reading,
+// Latin in right-to-left): the keys still go by the line of the file.
+TEST_F(CaretStatusTest, CountsTheColumnsOfALongLineReadAgainstTheView)
+{
+    const struct {
+        int length;
+        bool rtl;
+    } cases[] = {{4000, false}, {4000, true}, {5 * 1024 * 1024, false}, {5 * 1024 * 1024, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.length << (c.rtl ? " right to left" : " left to right"));
+        const QString word = c.rtl ? QStringLiteral("word ") : QString::fromUtf16(u"\u0643\u0644\u0645\u0629 ");
+        w.txt->setRightToLeftReading(c.rtl);
+        // Ending in a letter: a space at the end of a line stays at its end.
+        const QString line = Repeat(word, c.length - 1) + word.at(0);
+        w.txt->setText(QStringLiteral("abc\r\n") + line + QStringLiteral("\r\nend"));
+        w.txt->setSelStart(5);
+        const QString end = QStringLiteral(" Ln 2, Col %1").arg(c.length + 1);
+        struct Step {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            QString status;
+        } const steps[] = {
+            {Qt::Key_End, Qt::NoModifier, end},
+            {Qt::Key_Home, Qt::NoModifier, QStringLiteral(" Ln 2, Col 1")},
+            {Qt::Key_End, Qt::ShiftModifier, QStringLiteral(" Ln 2, Col 1")},
+            {Qt::Key_Home, Qt::ControlModifier, QStringLiteral(" Ln 1, Col 1")},
+        };
+        for (const Step& step : steps) {
+            QTest::keyClick(w.txt, step.key, step.modifiers);
+            EXPECT_EQ(Status(), step.status);
+        }
+        // The line's end is at the start edge, under the first column above
+        // (the text engine puts the caret within the last word).
+        QTest::keyClick(w.txt, Qt::Key_Down);
+        EXPECT_EQ(w.txt->lineFromChar(-1), 1);
+        EXPECT_GE(w.txt->selStart(), 5 + c.length - 5) << Status().toStdString();
+    }
+    w.txt->setRightToLeftReading(false);
+}
+
 TEST_F(CaretStatusTest, PanelsTakeThreeQuartersAndAQuarterOfTheOuterWidth)
 {
     // The panels ask for their widths with the bar shown, and the window keeps its size.
@@ -123,6 +165,29 @@ TEST_F(CaretStatusTest, PanelsTakeThreeQuartersAndAQuarterOfTheOuterWidth)
     ASSERT_EQ(w.frameGeometry().width(), 747);
     EXPECT_EQ(w.StatusPanel(0)->panelWidth(), 558);
     EXPECT_EQ(w.StatusPanel(1)->panelWidth(), 186);
+}
+
+// In a large desktop font the caret's panel is wider than a quarter of a
+// window that fits a small screen: it keeps its figures, in either language.
+TEST(CaretStatusLargeFont, ThePanelKeepsTheFiguresOfTheLineAndColumn)
+{
+    const testing::ScopedDesktopFont desktop(22);
+    TfrmMain w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.mnuStatusBar->trigger();
+    w.txt->setText(QStringLiteral("abc\r\ndefgh"));
+    for (QAction* language : {w.mnuArabic, w.mnuEnglish}) {
+        SCOPED_TRACE(language->objectName().toStdString());
+        language->trigger();
+        w.resize(683 - (w.frameGeometry().width() - w.width()), w.height());
+        QTest::keyClick(w.txt, Qt::Key_Down);
+        QCoreApplication::processEvents();
+        StatusBarPanel* panel = w.StatusPanel(1);
+        ASSERT_TRUE(panel->text().contains(QStringLiteral("2, "))) << panel->text().toStdString();
+        EXPECT_GE(panel->contentsRect().width(), QFontMetrics(panel->font()).horizontalAdvance(panel->text()));
+        EXPECT_LE(w.StatusBar1->width(), w.width());
+    }
 }
 
 TEST_F(CaretStatusTest, WordWrapHidesTheBarAndTurningItOffBringsBackTheBarAskedFor)

@@ -11,11 +11,16 @@
 #include "WindowPlacement.h"
 #include "uLocal_Zelmora.h"
 
+#include <QComboBox>
+#include <QLabel>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
@@ -443,6 +448,12 @@ TEST_F(SettingsTest, AWindowFarOffEveryScreenComesBackUsable)
         EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
         EXPECT_GE(outer.width(), 200);
         EXPECT_GE(outer.height(), 150);
+        // However small the size stored, the code page list and its label show whole.
+        QCoreApplication::processEvents();
+        for (const QWidget* control : {static_cast<QWidget*>(w.Label1), static_cast<QWidget*>(w.cmpCodePage)}) {
+            const QRect shown(control->mapTo(&w, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(w.rect().contains(shown)) << control->objectName().toStdString();
+        }
     }
 }
 

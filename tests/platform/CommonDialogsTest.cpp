@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPushButton>
+#include <QFontInfo>
 #include <QObject>
+#include <QTimer>
 
 #include "TempDir.h"
 
@@ -62,6 +68,88 @@ TEST(CommonDialogs, AResponderAnswersInsteadOfAPersonAndTheDialogsKeepTheAnswer)
     EXPECT_EQ(save.fileName(), QStringLiteral("/docs/w_a.txt"));
     EXPECT_EQ(font.font().family(), QStringLiteral("Courier New"));
     EXPECT_EQ(font.font().pointSize(), 14);
+}
+
+// The real font dialog opens on the font's own face and style, and OK with
+// nothing changed gives the font back exactly; a change is taken.
+TEST(CommonDialogs, TheFontDialogOpensOnTheFontAndGivesItBackUnchanged)
+{
+    const auto font = [](QStringList families, int points, bool bold, bool italic) {
+        QFont f;
+        f.setFamilies(families);
+        f.setPointSize(points);
+        f.setBold(bold);
+        f.setItalic(italic);
+        return f;
+    };
+    const struct {
+        const char* name;
+        QFont font;
+    } cases[] = {
+        {"regular", font({QStringLiteral("DejaVu Sans")}, 11, false, false)},
+        {"bold italic", font({QStringLiteral("DejaVu Sans")}, 14, true, true)},
+        {"monospaced italic", font({QStringLiteral("Liberation Mono")}, 9, false, true)},
+        {"first face missing", font({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")}, 11, false, false)},
+    };
+    for (const auto& c : cases) {
+        for (const bool change : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (change ? ", size changed" : ", unchanged"));
+            const QFontInfo drawn(c.font);
+            QObject owner;
+            FontDialog dialog(&owner);
+            dialog.setFont(c.font);
+            QFont opened;
+            QTimer::singleShot(0, [&] {
+                auto* shown = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(shown, nullptr);
+                opened = shown->currentFont();
+                if (change) {
+                    QFont bigger = opened;
+                    bigger.setPointSize(20);
+                    shown->setCurrentFont(bigger);
+                }
+                shown->accept();
+            });
+            ASSERT_TRUE(dialog.execute());
+            EXPECT_EQ(opened.family(), drawn.family());
+            EXPECT_EQ(opened.italic(), drawn.italic());
+            EXPECT_EQ(opened.bold(), drawn.bold());
+            if (!change) {
+                EXPECT_EQ(dialog.font(), c.font);
+                EXPECT_EQ(dialog.font().families(), c.font.families());
+            } else {
+                EXPECT_EQ(dialog.font().pointSize(), 20);
+                EXPECT_EQ(dialog.font().italic(), drawn.italic());
+                EXPECT_EQ(dialog.font().bold(), drawn.bold());
+            }
+        }
+    }
+}
+
+// Qt's own dialogs give an Arabic caption room for its marks and a margin.
+TEST(CommonDialogs, TheFileDialogsButtonsHoldTheirArabicCaptions)
+{
+    QWidget owner;
+    OpenDialog open(&owner);
+    int checked = 0;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(shown, nullptr);
+        shown->setLabelText(QFileDialog::Accept, QString::fromUtf16(u"احفظ"));   // احفظ
+        shown->setLabelText(QFileDialog::Reject, QString::fromUtf16(u"ألغِ"));   // ألغِ
+        QCoreApplication::processEvents();
+        for (QPushButton* button : shown->findChildren<QPushButton*>()) {
+            if (!button->isVisible() || button->text().isEmpty() || button->text().at(0).unicode() < 0x0600)
+                continue;
+            const QFontMetrics metrics(button->font());
+            const int ink = std::max(metrics.boundingRect(button->text()).width(), metrics.horizontalAdvance(button->text()));
+            EXPECT_GE(button->width() - ink, 2 * metrics.averageCharWidth()) << button->text().toStdString();
+            ++checked;
+        }
+        shown->reject();
+    });
+    EXPECT_FALSE(open.execute());
+    EXPECT_EQ(checked, 2);
 }
 
 // The save dialog asks before it takes a name that is a file already (links

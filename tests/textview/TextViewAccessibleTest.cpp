@@ -159,5 +159,39 @@ TEST_F(TextViewAccessibleTest, ALongLineIsReadInPieces)
     EXPECT_EQ(Text()->offsetAtPoint(r.topLeft() + QPoint(1, r.height() / 2)), 0);
 }
 
+TEST_F(TextViewAccessibleTest, ALongLineIsReadAsLinesOfAboutAThousandCharacters)
+{
+    // Words on a line of five million characters between two short lines:
+    // a line query answers with a bounded piece around the offset, and the
+    // pieces before and after follow it without a gap or an overlap.
+    QString words;
+    while (words.size() < 5'000'000)
+        words += QStringLiteral("word%1 ").arg(words.size() % 97);
+    const QString text = QStringLiteral("top\n") + words + QStringLiteral("\nend");
+    view->setText(text);
+    const int first = 4;
+    const int last = first + static_cast<int>(words.size());
+    const auto line = [&](auto query, int offset) {
+        int start = -1;
+        int end = -1;
+        const QString piece = (Text()->*query)(offset, QAccessible::LineBoundary, &start, &end);
+        EXPECT_EQ(piece, text.mid(start, end - start));
+        return std::pair{start, end};
+    };
+    for (const int offset : {first, first + 1'000, 2'500'000, last - 1, last}) {
+        SCOPED_TRACE(offset);
+        const auto [start, end] = line(&QAccessibleTextInterface::textAtOffset, offset);
+        EXPECT_LE(start, offset);
+        EXPECT_GT(end, offset);
+        EXPECT_LE(end - start, 2048);
+        EXPECT_GE(start, first);
+        EXPECT_EQ(line(&QAccessibleTextInterface::textBeforeOffset, offset).second, start);
+        EXPECT_EQ(line(&QAccessibleTextInterface::textAfterOffset, offset).first, end);
+    }
+    EXPECT_EQ(line(&QAccessibleTextInterface::textAtOffset, last).second, last + 1) << "with its line break";
+    EXPECT_EQ(line(&QAccessibleTextInterface::textAtOffset, 1), std::pair(0, first));
+    EXPECT_EQ(line(&QAccessibleTextInterface::textAfterOffset, 1).first, first);
+}
+
 } // namespace
 } // namespace zelmora

@@ -438,8 +438,7 @@ const LongLineCase LongLineCases[] = {
     {"5 Mi characters, right to left", 5 * 1024 * 1024, true},
 };
 
-// Words of one reading direction: Latin for left-to-right reading, Arabic
-// for right-to-left, so that the line's end is its far end on screen.
+// Words of one reading direction: Latin, or Arabic (rtl).
 QString LongLine(int length, bool rtl)
 {
     QString line;
@@ -528,6 +527,94 @@ TEST_F(TextViewTest, WithoutWordWrapALongLineIsOneRowAndTheKeysWorkByLines)
         EXPECT_FALSE(view->positionRect(end).isEmpty());
         EXPECT_LT(view->positionRect(end).x(), view->viewport()->width());
         EXPECT_GE(view->positionRect(end).x(), 0);
+    }
+    view->setRightToLeftReading(false);
+}
+
+// A line is one paragraph for the bidirectional algorithm however long it
+// is: words that run against the view's reading order are drawn in their own
+// order along the whole line, not piece by piece, and a caret coming from
+// the start edge lands at the end of such a line.
+TEST_F(TextViewTest, ALongLineIsDrawnInTheReadingOrderOfTheWholeLine)
+{
+    const struct {
+        const char* name;
+        int length;
+        bool arabic;
+        bool rtlView;
+    } cases[] = {
+        {"4,000 Arabic, left to right", 4000, true, false},
+        {"4,000 Latin, right to left", 4000, false, true},
+        {"4,000 Arabic, right to left", 4000, true, true},
+        {"5 Mi Arabic, left to right", 5 * 1024 * 1024, true, false},
+        {"5 Mi Latin, right to left", 5 * 1024 * 1024, false, true},
+        {"5 Mi Latin, left to right", 5 * 1024 * 1024, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString line = LongLine(c.length, c.arabic);
+        const QString text = QStringLiteral("first\r\n") + line + QStringLiteral("\r\nlast");
+        const int start = 7;
+        const int end = start + c.length;
+        const bool against = c.arabic != c.rtlView;
+        view->setRightToLeftReading(c.rtlView);
+        view->setText(text);
+        view->setFocus();
+        QScrollBar* bar = view->horizontalScrollBar();
+        const int width = view->viewport()->width();
+
+        // Along the row, at either end and in the middle, half a view at a
+        // time (so across the places where the line is cut for display): the
+        // words on screen follow each other leftwards for Arabic, rightwards
+        // for Latin.
+        std::vector<int> values{0, bar->maximum()};
+        for (int i = 0; i < 60; ++i)
+            values.push_back(std::min(bar->maximum(), bar->maximum() / 2 + i * width / 2));
+        for (int value : values) {
+            bar->setValue(value);
+            const int rowY = view->positionRect(start).center().y();
+            const int a = view->positionAt(QPoint(1, rowY));
+            const int b = view->positionAt(QPoint(width - 2, rowY));
+            int previousX = -1;
+            int words = 0;
+            for (int pos = std::max(start, std::min(a, b)); pos < std::min(end, std::max(a, b)); ++pos) {
+                if (text.at(pos - 1) != u' ')
+                    continue;
+                const QRect r = view->positionRect(pos);
+                if (r.isEmpty() || r.x() < 0 || r.x() >= width)
+                    continue;
+                if (previousX >= 0) {
+                    ASSERT_EQ(r.x() < previousX, c.arabic) << "scrolled to " << value << ", word at " << pos;
+                }
+                previousX = r.x();
+                ++words;
+            }
+            EXPECT_GE(words, 5) << "scrolled to " << value;
+        }
+
+        // Scrolled to the start edge, the row shows the line's start, or,
+        // against the view's order, its end.
+        bar->setValue(c.rtlView ? bar->maximum() : 0);
+        const int startEdge = c.rtlView ? width - 2 : 1;
+        const int rowY = view->positionRect(start).center().y();
+        const int atEdge = view->positionAt(QPoint(startEdge, rowY));
+        EXPECT_LE(std::abs(atEdge - (against ? end : start)), 12) << atEdge;
+
+        // Down from the first column of the line above goes to the same place.
+        view->setSelStart(0);
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_LE(std::abs(view->selStart() - (against ? end : start)), 12) << view->selStart();
+
+        // End shows the line's end, and Shift+End from Home selects the line.
+        QTest::keyClick(view, Qt::Key_Home);
+        EXPECT_EQ(view->selStart(), start);
+        QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+        EXPECT_EQ(view->selText(), line);
+        const QRect atEnd = view->positionRect(end);
+        ASSERT_FALSE(atEnd.isEmpty());
+        EXPECT_GE(atEnd.x(), 0);
+        EXPECT_LT(atEnd.x(), width);
+        EXPECT_EQ(view->positionAt(QPoint(atEnd.x(), atEnd.center().y())), end);
     }
     view->setRightToLeftReading(false);
 }

@@ -5,7 +5,7 @@
 #include "CopyName.h"
 #include "ClosedStreams.h"
 #include "CopyPlaces.h"
-#include "DetectCodePage.h"
+#include "DocumentDetect.h"
 #include "InputWalk.h"
 #include "ProgressBar.h"
 #include "Reporter.h"
@@ -429,13 +429,16 @@ FileHandle ConversionRun::OpenInput(const Input& input, FileError& error)
 Transcoder& ConversionRun::DetectedTranscoder(const Input& input, const FileHandle& in, FileError& error,
                                               bool& readFailed)
 {
-    sample_.resize(DetectSampleSize);
-    const std::int64_t n = ReadFull(in, sample_.data(), sample_.size(), &error);
-    readFailed = n < 0;
-    sample_.resize(readFailed ? 0 : static_cast<std::size_t>(n));
-    if (readFailed)
+    // Tables are taken apart before: what comes here is plain bytes.
+    DocumentDetection detected = DetectDocument(in, -1, {}, true);
+    readFailed = !detected.Ok();
+    if (readFailed) {
+        error = detected.ReadError;
+        sample_.clear();
         return transcoder_;
-    const Detection found = DetectCodePage(sample_);
+    }
+    sample_ = std::move(detected.Sample);
+    const Detection& found = detected.Found;
     detected_.emplace(found.Best, options_.To);
     if (options_.Mode != OutputMode::Stream || ::isatty(streams_.Err) == 1) {
         char confidence[16];

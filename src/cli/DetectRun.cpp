@@ -1,7 +1,7 @@
 #include "DetectRun.h"
 
 #include "ClosedStreams.h"
-#include "DetectCodePage.h"
+#include "DocumentDetect.h"
 #include "InputWalk.h"
 #include "Reporter.h"
 #include "TableRun.h"
@@ -37,7 +37,6 @@ int RunDetect(const CliOptions& Options, const StandardStreams& Streams)
     const std::vector<WalkedInput> inputs
         = WalkInputs(Options.Inputs, {Options.Recursive, Options.FollowLinks}, reporter);
     FolderChain folders;
-    std::vector<std::uint8_t> sample(DetectSampleSize);
     std::string lines;
     const FileHandle out(Streams.WasClosed[1] ? -1 : ::dup(Streams.Out));
     for (const WalkedInput& input : inputs) {
@@ -60,21 +59,15 @@ int RunDetect(const CliOptions& Options, const StandardStreams& Streams)
             reporter.Error(standardInput ? "standard input" : input.Path, "cannot open: " + error.Message());
             continue;
         }
-        std::int64_t n = 0;
         FileHandle namedFolder;
         std::string leaf;
         const int folder = standardInput ? -1 : InputFolder(input, folders, namedFolder, leaf);
-        if (!TableTextSample(Options, in, folder, leaf, sample)) {
-            n = ReadFull(in, sample.data(), sample.size(), &error);
-            if (n < 0) {
-                reporter.Error(standardInput ? "standard input" : input.Path, "cannot read: " + error.Message());
-                continue;
-            }
-        } else {
-            n = static_cast<std::int64_t>(sample.size());
+        const DocumentDetection detected = DetectDocument(in, folder, leaf, Options.Raw);
+        if (!detected.Ok()) {
+            reporter.Error(standardInput ? "standard input" : input.Path, "cannot read: " + detected.ReadError.Message());
+            continue;
         }
-        const Detection found = DetectCodePage({sample.data(), static_cast<std::size_t>(n)});
-        sample.resize(DetectSampleSize);
+        const Detection& found = detected.Found;
         char confidence[16];
         std::snprintf(confidence, sizeof confidence, "%.2f", found.Confidence);
         // A name could hold a newline or tab and forge a record, or a terminal

@@ -1,6 +1,6 @@
 #include "TableRun.h"
 
-#include "DetectCodePage.h"
+#include "DocumentDetect.h"
 #include "MemoFile.h"
 #include "StandardPages.h"
 #include "TableByteMap.h"
@@ -140,16 +140,11 @@ std::optional<MemoOwner> TableRun::TableOfMemo(int Folder, const std::string& Le
 }
 
 std::optional<dbase::TableMap> TableRun::MapFor(int Folder, const std::string& Leaf, const std::string& Shown,
-                                                const FileHandle& In, std::uint64_t Base,
-                                                const dbase::TableLayout& Layout)
+                                                const FileHandle& In)
 {
     SourcePage from = options_.From;
     if (options_.AutoFrom) {
-        const dbase::MemoLookup memo = MemoOf(Folder, Leaf, Layout);
-        const bool opened = memo.What == dbase::MemoLookup::Found::Opened;
-        const std::vector<std::uint8_t> text = dbase::TableTextSample(In, Base, Layout, opened ? &memo.Handle : nullptr,
-                                                                      memo.Format, DetectSampleSize);
-        const Detection found = DetectCodePage(text);
+        const Detection found = DetectDocument(In, Folder, Leaf).Found;
         from = found.Best;
         if (options_.Mode != OutputMode::Stream || ::isatty(streams_.Err) == 1) {
             char confidence[16];
@@ -191,7 +186,7 @@ std::optional<std::string> TableRun::WriteCopy(int Folder, const std::string& Le
                                                const FileHandle& In, const dbase::TableLayout& Layout,
                                                const std::string& Target, const dbase::TableCopyPlace& Place)
 {
-    const std::optional<dbase::TableMap> map = MapFor(Folder, Leaf, Shown, In, 0, Layout);
+    const std::optional<dbase::TableMap> map = MapFor(Folder, Leaf, Shown, In);
     if (!map)
         return std::nullopt;
     std::uint64_t reported = 0;
@@ -238,9 +233,7 @@ TableRun::Streamed TableRun::Stream(int Folder, const std::string& Leaf, const s
                                     const FileHandle& In, const dbase::TableLayout& Layout, const FileHandle& Out,
                                     FileError& Error)
 {
-    const off_t base = ::lseek(In.Fd(), 0, SEEK_CUR);
-    const std::optional<dbase::TableMap> map
-        = MapFor(Folder, Leaf, Shown, In, base < 0 ? 0 : static_cast<std::uint64_t>(base), Layout);
+    const std::optional<dbase::TableMap> map = MapFor(Folder, Leaf, Shown, In);
     if (!map)
         return Streamed::Refused;
     std::uint64_t reported = 0;
@@ -258,24 +251,6 @@ TableRun::Streamed TableRun::Stream(int Folder, const std::string& Leaf, const s
                                   "output get the table alone (--beside or -d writes both)");
     ReportKept(Shown, result.Report, "the memo file");
     return Streamed::Done;
-}
-
-bool TableTextSample(const CliOptions& Options, const FileHandle& In, int Folder, const std::string& Leaf,
-                     std::vector<std::uint8_t>& Sample)
-{
-    if (Options.Raw)
-        return false;
-    const off_t base = ::lseek(In.Fd(), 0, SEEK_CUR);
-    if (base < 0)
-        return false;
-    const std::optional<dbase::TableLayout> layout = dbase::ProbeTable(In, static_cast<std::uint64_t>(base));
-    if (!layout)
-        return false;
-    const dbase::MemoLookup memo = MemoOf(Folder, Leaf, *layout);
-    const bool opened = memo.What == dbase::MemoLookup::Found::Opened;
-    Sample = dbase::TableTextSample(In, static_cast<std::uint64_t>(base), *layout, opened ? &memo.Handle : nullptr,
-                                    memo.Format, DetectSampleSize);
-    return true;
 }
 
 } // namespace zelmora::cli

@@ -69,7 +69,7 @@ private:
     // detected; nothing (reported) when that page cannot keep the fields'
     // widths.
     std::optional<dbase::TableMap> MapFor(int Folder, const std::string& Leaf, const std::string& Shown,
-                                          const FileHandle& In, std::uint64_t Base, const dbase::TableLayout& Layout);
+                                          const FileHandle& In);
     // Notes what was kept as it was; an error for characters lost.
     void ReportKept(const std::string& Shown, const dbase::TableReport& Report, const std::string& MemoName) const;
 
@@ -78,12 +78,5 @@ private:
     const StandardStreams& streams_;
     const std::unique_ptr<ProgressBar>& bar_;
 };
-
-// --detect: a table's text alone (its character fields and text memos) in
-// Sample, when the input open on In is a table and --raw was not given;
-// false for every other file, Sample left as it was. The memo file is
-// looked for beside Leaf in the folder open as Folder (-1: none).
-bool TableTextSample(const CliOptions& Options, const FileHandle& In, int Folder, const std::string& Leaf,
-                     std::vector<std::uint8_t>& Sample);
 
 } // namespace zelmora::cli

@@ -34,14 +34,14 @@ TableCopyOutcome WriteTableCopy(const FileHandle& In, const TableLayout& Layout,
                                 const std::string& Dest, const TableMap& Map,
                                 const std::function<void(std::uint64_t)>& Progress, const TableCopyPlace& Place)
 {
-    const std::filesystem::path source(SourcePath);
-    const std::string folderName = source.has_parent_path() ? source.parent_path().string() : std::string(".");
-    const FileHandle folder(::open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::string leaf;
+    FileError error;
+    const FileHandle folder = OpenFolderOf(SourcePath, leaf, &error);
     if (!folder.IsOpen() && Layout.HasMemoFields()) {
         TableCopyOutcome outcome;
         outcome.Result = TableCopyOutcome::Status::MemoReadFailed;
         outcome.MemoExpected = true;
-        outcome.Error = FileError{errno, nullptr};
+        outcome.Error = error;
         return outcome;
     }
     return WriteTableCopy(In, Layout, folder.Fd(), SourcePath, Dest, Map, Progress, Place);

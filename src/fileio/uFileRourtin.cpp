@@ -326,6 +326,17 @@ std::int64_t FileSize64(const FileHandle& File)
     return static_cast<std::int64_t>(st.st_size);
 }
 
+FileHandle OpenFolderOf(const std::string& Path, std::string& Leaf, FileError* Error)
+{
+    const std::size_t slash = Path.rfind('/');
+    Leaf = slash == std::string::npos ? Path : Path.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : Path.substr(0, slash);
+    FileHandle handle(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!handle.IsOpen())
+        SetError(Error, errno);
+    return handle;
+}
+
 std::int32_t FileSizeByHandle(const FileHandle& File)
 {
     const std::int64_t size = FileSize64(File);

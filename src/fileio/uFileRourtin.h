@@ -102,6 +102,11 @@ FileHandle OpenForReading(const std::string& Name, FileError* Error = nullptr,
 FileHandle OpenForReadingAt(int Folder, const std::string& Name, bool FollowLink, FileError* Error = nullptr,
                             OpenKind Kind = OpenKind::RegularOnly, ReadSharing Sharing = ReadSharing::DenyAll);
 
+// The folder that holds Path, opened to reach files beside it by descriptor
+// (O_PATH), and Path's last name in Leaf. Closed (with Error) when the
+// folder cannot be opened.
+FileHandle OpenFolderOf(const std::string& Path, std::string& Leaf, FileError* Error = nullptr);
+
 // Creates Name for writing, replacing any file of that name, with sharing denied.
 FileHandle CreateFile(const std::string& Name, FileError* Error = nullptr);
 

@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QScrollBar>
 
-#include "DetectCodePage.h"
+#include "DocumentDetect.h"
 #include "DocumentPath.h"
 #include "DocumentText.h"
 #include "FileFailure.h"
@@ -127,12 +127,11 @@ void TfrmMain::mnuDetectCodePageClick()
         return;
     std::optional<Detection> found;
     {
+        // A table is judged by its text alone, with its memo file's.
         const HourGlassCursor wait;
-        const FileHandle file = OpenForReading(LocalPath(FFileName));
-        std::vector<std::uint8_t> sample(DetectSampleSize);
-        const std::int64_t n = file.IsOpen() ? ReadFull(file, sample.data(), sample.size()) : -1;
-        if (n >= 0)
-            found = DetectCodePage({sample.data(), static_cast<std::size_t>(n)});
+        const DocumentDetection detected = DetectDocumentFile(LocalPath(FFileName));
+        if (detected.Ok())
+            found = detected.Found;
     }
     if (!found) {
         ShowInfo(FileMessage(MsgCannotOpenFileId, DisplayFileName(FFileName)));

@@ -333,28 +333,38 @@ int ConversionRun::RunEach()
             reporter_.Error(shown, "cannot create: " + error.Message());
             continue;
         }
-        const auto identifyTarget = [&place]() -> std::optional<IdentityKey> {
+        const auto identifyAt = [&place](const std::string& leaf) -> std::optional<IdentityKey> {
             struct stat st {};
-            if (::fstatat(place->Folder, place->Leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            if (::fstatat(place->Folder, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
                 return std::nullopt;
             return IdentityKey{st.st_dev, st.st_ino};
         };
-        const std::optional<IdentityKey> targetKey = identifyTarget();
-        if (const Input* same = InputWithKey(targetKey)) {
-            reporter_.Error(input.Shown(), "refused: the output " + target + " is the same file as "
-                                               + (same == &input ? "the input" : "the input " + same->Name)
-                                               + "; nothing written");
-            continue;
-        }
-        if (const auto copy = targetKey ? copies.find(*targetKey) : copies.end(); copy != copies.end()) {
-            reporter_.Error(input.Shown(), "refused: the output " + target + " already holds the copy of "
-                                               + copy->second + "; nothing written");
+        const auto identifyTarget = [&] { return identifyAt(place->Leaf); };
+        // Why a copy may not take the name Leaf in its folder: it is one of
+        // the inputs, or holds a copy this run wrote (on a file system that
+        // ignores letter case too: the name is looked up, not compared).
+        const auto refusalAt = [&](const std::string& leaf, const std::string& shownName) -> std::string {
+            const std::optional<IdentityKey> key = identifyAt(leaf);
+            if (const Input* same = InputWithKey(key))
+                return "refused: the output " + shownName + " is the same file as "
+                       + (same == &input ? std::string("the input") : "the input " + same->Name) + "; nothing written";
+            if (const auto copy = key ? copies.find(*key) : copies.end(); copy != copies.end())
+                return "refused: the output " + shownName + " already holds the copy of " + copy->second
+                       + "; nothing written";
+            return {};
+        };
+        if (const std::string refused = refusalAt(place->Leaf, target); !refused.empty()) {
+            reporter_.Error(input.Shown(), refused);
             continue;
         }
 
         if (const std::optional<dbase::TableLayout> table = tables_.Probe(in)) {
             // A table and its memo file: both copies, or neither.
-            const dbase::TableCopyPlace tablePlace{place->Folder, NewModeFrom(in)};
+            // Its memo copy obeys the same rule as any copy.
+            const std::string targetFolder = std::filesystem::path(target).parent_path().string();
+            const dbase::TableCopyPlace tablePlace{place->Folder, NewModeFrom(in), [&](const std::string& memoLeaf) {
+                return refusalAt(memoLeaf, (std::filesystem::path(targetFolder) / memoLeaf).string());
+            }};
             // The input's folder again: finding the copy's place may have
             // used the same chain of folders.
             const int tableFolder = InputFolder(input.Walked, inputFolders_, namedFolder, leaf);

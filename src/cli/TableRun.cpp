@@ -213,6 +213,9 @@ std::optional<std::string> TableRun::WriteCopy(int Folder, const std::string& Le
         reporter_.Error(Shown, "refused: several files could be its memo file (" + outcome.Memo.value_or("")
                                    + "), none by its exact name; nothing written");
         return std::nullopt;
+    case Status::MemoCopyRefused:
+        reporter_.Error(Shown, outcome.Refusal);
+        return std::nullopt;
     case Status::MemoSameFile:
         reporter_.Error(Shown, "refused: the memo copy " + outcome.MemoCopy + " is the same file as "
                                    + outcome.Memo.value_or("the memo file") + "; nothing written");

@@ -6,8 +6,43 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zelmora::dbase {
+namespace {
+
+// The memo file of the table that stands at Dest now (in the folder open as
+// Folder, or Dest's own), when a new copy with the memo copy NewMemoCopy
+// (empty: none) would leave it behind.
+std::optional<std::string> EarlierMemoAt(const std::string& Dest, int Folder, const std::string& NewMemoCopy)
+{
+    std::string leaf;
+    FileHandle own;
+    if (Folder < 0) {
+        own = OpenFolderOf(Dest, leaf);
+        Folder = own.Fd();
+    } else {
+        leaf = std::filesystem::path(Dest).filename().string();
+    }
+    if (Folder < 0)
+        return std::nullopt;
+    const FileHandle earlier = OpenForReadingAt(Folder, leaf, own.IsOpen(), nullptr,
+                                                OpenKind::RegularOnly, ReadSharing::DenyWrite);
+    if (!earlier.IsOpen())
+        return std::nullopt;
+    const std::optional<TableLayout> layout = ProbeTable(earlier);
+    if (!layout || !layout->HasMemoFields())
+        return std::nullopt;
+    const MemoLookup memo = OpenMemoBeside(Folder, leaf, *layout);
+    if (memo.What != MemoLookup::Found::Opened)
+        return std::nullopt;
+    const std::string newLeaf = std::filesystem::path(NewMemoCopy).filename().string();
+    if (!NewMemoCopy.empty() && IdentifyFile(memo.Handle.Fd()) == IdentifyAt(Folder, newLeaf))
+        return std::nullopt;
+    return memo.Leaf;
+}
+
+} // namespace
 
 std::string TableCopyOutcome::FailedFile(const std::string& Source, const std::string& Dest) const
 {
@@ -23,6 +58,7 @@ std::string TableCopyOutcome::FailedFile(const std::string& Source, const std::s
         return Dest;
     case Status::MemoDestFailed:
     case Status::MemoSameFile:
+    case Status::MemoCopyRefused:
         return MemoCopy;
     case Status::Saved:
         break;
@@ -88,6 +124,11 @@ TableCopyOutcome WriteTableCopy(const FileHandle& In, const TableLayout& Layout,
     OutputFile memoOut;
     if (outcome.Memo) {
         outcome.MemoCopy = MemoNameFor(Dest, found.Leaf);
+        if (Place.MemoCopyRefusal) {
+            outcome.Refusal = Place.MemoCopyRefusal(std::filesystem::path(outcome.MemoCopy).filename().string());
+            if (!outcome.Refusal.empty())
+                return fail(TableCopyOutcome::Status::MemoCopyRefused);
+        }
         // The memo copy's name must not be the memo file itself (a copy the
         // program names is never written through a link, so its own entry is
         // what counts there).
@@ -106,6 +147,11 @@ TableCopyOutcome WriteTableCopy(const FileHandle& In, const TableLayout& Layout,
         if (!reader.Open(found.Handle, found.Format, &outcome.Error))
             return fail(TableCopyOutcome::Status::MemoReadFailed);
     }
+
+    // An earlier table in Dest's place may have a memo file that the new
+    // copy does not replace (it has none, or one of another extension):
+    // it goes once the new copy stands, so no stale memo is left beside it.
+    const std::optional<std::string> staleMemo = EarlierMemoAt(Dest, Place.Folder, outcome.MemoCopy);
 
     OutputFile tableOut = create(Dest, Place.NewMode, &outcome.Error);
     if (!tableOut.IsOpen())
@@ -134,9 +180,19 @@ TableCopyOutcome WriteTableCopy(const FileHandle& In, const TableLayout& Layout,
         }
     }
 
+    const auto removeStaleMemo = [&] {
+        if (!staleMemo)
+            return;
+        std::string leaf;
+        const FileHandle folder = Place.Folder >= 0 ? FileHandle() : OpenFolderOf(Dest, leaf);
+        const int at = Place.Folder >= 0 ? Place.Folder : folder.Fd();
+        if (at >= 0 && ::unlinkat(at, staleMemo->c_str(), 0) == 0)
+            outcome.StaleMemoRemoved = *staleMemo;
+    };
     if (!memoOut.IsOpen()) {
         if (!tableOut.Commit(&outcome.Error))
             return fail(TableCopyOutcome::Status::TableDestFailed);
+        removeStaleMemo();
         return outcome;
     }
     // Both are complete and flushed before either takes its place; then the
@@ -149,6 +205,7 @@ TableCopyOutcome WriteTableCopy(const FileHandle& In, const TableLayout& Layout,
         return fail(placed.Failed == 0 ? TableCopyOutcome::Status::TableDestFailed
                                        : TableCopyOutcome::Status::MemoDestFailed);
     }
+    removeStaleMemo();
     return outcome;
 }
 

@@ -23,6 +23,7 @@ struct TableCopyOutcome {
         MemoSameFile,      // the memo copy's name is the memo file itself: nothing written
         MemoRefused,       // the memo file is a symbolic link, FIFO, device or folder: nothing written
         MemoSeveral,       // several files could be its memo file, none by its exact name: nothing written
+        MemoCopyRefused,   // the memo copy's place is refused by the caller (Refusal says why): nothing written
     };
     Status Result = Status::Saved;
     FileError Error;
@@ -33,6 +34,10 @@ struct TableCopyOutcome {
     // The memo copy failed after the table's copy took its place, and the
     // table's place could not be given back: the new table stands alone.
     bool TableLeftInPlace = false;
+    std::string Refusal;   // MemoCopyRefused: why
+    // The memo file of an earlier table in the copy's place, removed since
+    // the new copy does not replace it; empty when there was none.
+    std::string StaleMemoRemoved;
     bool Ok() const { return Result == Status::Saved; }
     // The file the failure is about.
     std::string FailedFile(const std::string& Source, const std::string& Dest) const;
@@ -44,6 +49,10 @@ struct TableCopyOutcome {
 struct TableCopyPlace {
     int Folder = -1;   // -1: Dest is a path written as the user gave it
     unsigned NewMode = 0666;
+    // Asked before anything is written, with the memo copy's own name in
+    // Folder: why it may not be written there (it is one of the run's inputs,
+    // or holds a copy the run made), or an empty text.
+    std::function<std::string(const std::string& MemoCopyLeaf)> MemoCopyRefusal;
 };
 
 // Converts the table open on In (at its start; Layout from ProbeTable) into

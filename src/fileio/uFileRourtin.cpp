@@ -153,6 +153,14 @@ std::optional<FileIdentity> IdentifyFile(const std::string& Name)
     return IdentityOf(st);
 }
 
+std::optional<FileIdentity> IdentifyAt(int Folder, const std::string& Leaf)
+{
+    struct stat st {};
+    if (::fstatat(Folder, Leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return IdentityOf(st);
+}
+
 std::optional<FileIdentity> IdentifyFile(int Fd)
 {
     struct stat st {};

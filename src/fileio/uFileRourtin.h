@@ -66,6 +66,8 @@ struct FileIdentity {
 // Nothing when the file does not exist.
 std::optional<FileIdentity> IdentifyFile(const std::string& Name);
 std::optional<FileIdentity> IdentifyFile(int Fd);
+// Leaf in the folder open as Folder, a symbolic link there taken as itself.
+std::optional<FileIdentity> IdentifyAt(int Folder, const std::string& Leaf);
 
 // What shows that a file changed since it was read: another file under its
 // name, another size or another modification time.

@@ -191,8 +191,9 @@ TEST(MemoFile, FoundInTheTablesFolderOnly)
         EXPECT_EQ(found.What, c.What);
         EXPECT_EQ(found.Leaf, c.Leaf);
         EXPECT_EQ(found.Handle.IsOpen(), c.What == Found::Opened);
-        if (c.What == Found::Refused)
+        if (c.What == Found::Refused) {
             EXPECT_NE(found.Error.Message(), "no error");
+        }
     }
 
     // A table without memo fields needs none.
@@ -300,8 +301,9 @@ TEST(TableText, NulPaddingStaysNul)
                                         "print([r[\"NAME\"] for r in t])' "
                                             + (dir / "w_t.dbf").string(),
                                         status);
-    if (status == 0)
+    if (status == 0) {
         EXPECT_EQ(seen.substr(0, 6), "['', '");
+    }
 }
 
 // Characters Windows-1256 has no place for are written as "?" and counted,

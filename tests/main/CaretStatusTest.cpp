@@ -111,8 +111,9 @@ TEST_F(CaretStatusTest, CountsTheLinesAndColumnsOfTheFileInALongLine)
         for (const Step& step : steps) {
             QTest::keyClick(w.txt, step.key, step.modifiers);
             EXPECT_EQ(Status(), step.status);
-            if (step.modifiers & Qt::ShiftModifier)
+            if (step.modifiers & Qt::ShiftModifier) {
                 EXPECT_EQ(w.txt->selLength(), length) << "the whole line";
+            }
         }
     }
 }

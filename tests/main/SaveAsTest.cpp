@@ -285,8 +285,9 @@ TEST_F(SaveAsTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes)
         EXPECT_EQ(question.Flags & MB_RTLREADING, c.arabic ? MB_RTLREADING : 0u);
         // "No" shows the dialog again with the same name; "Yes" ends it.
         ASSERT_EQ(proposed.size(), c.yes ? 1u : 2u);
-        if (!c.yes)
+        if (!c.yes) {
             EXPECT_EQ(proposed[1], dest);
+        }
         EXPECT_EQ(ReadBytes(dir / "kitab.txt"), KitabNafitha);
         window.close();
         if (c.arabic)

@@ -134,10 +134,10 @@ function convertTable(job) {
   const tableCopy = `${COPIES}/table`;
   const memoCopy = `${COPIES}/memo`;
   postMessage({ type: 'progress', id: job.id, done: 0, total: job.file.size });
-  const result = mounted(job, (path) => withStrings([path, tableCopy, memoCopy], (name, table, memo) => {
-    if (!core._zl_table_probe(name)) throw new Error('it is no longer a dBASE table');
+  const result = mounted(job, (path) => withStrings([path, tableCopy, memoCopy], (source, table, memo) => {
+    if (!core._zl_table_probe(source)) throw new Error('it is no longer a dBASE table');
     const memoName = core.UTF8ToString(core._zl_table_memo());
-    const status = core._zl_table_convert(name, job.page, table, memo);
+    const status = core._zl_table_convert(source, job.page, table, memo);
     if (status !== 0) {
       for (const copy of [tableCopy, memoCopy]) { try { core.FS.unlink(copy); } catch { /* not written */ } }
       throw TABLE_FAILURES[status](job, memoName);

@@ -17,6 +17,10 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELMORA_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ctest --output-on-failure -j"$jobs")
 
+echo "== web page's engine (the conformance table runs it in node)"
+bash scripts/install-web-deps.sh
+bash web/build.sh build-web
+
 echo "== full build"
 cmake -S . -B build -G Ninja -DZELMORA_BUILD_GUI=ON -DZELMORA_BUILD_BENCH=ON -DZELMORA_SANITIZE=OFF >/dev/null
 cmake --build build -j"$jobs"

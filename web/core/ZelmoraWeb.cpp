@@ -3,8 +3,10 @@
 // so the state lives here, and every buffer handed back stays valid until the
 // next call of the same kind.
 
+#include "CopyName.h"
 #include "Crc32.h"
 #include "DetectCodePage.h"
+#include "MemoFile.h"
 #include "StandardPages.h"
 #include "Transcoder.h"
 #include "WebDetection.h"
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 using zelmora::SourcePage;
@@ -62,6 +65,24 @@ const char* zl_page_name(int page)
     std::memcpy(names[page], name.data(), name.size());
     names[page][name.size()] = 0;
     return names[page];
+}
+
+// The name of the converted copy of a file named Leaf (no folder), as the
+// window proposes it and the command line writes it (NUL-terminated).
+const char* zl_copy_name(const char* leaf)
+{
+    static std::string name;
+    name = zelmora::CopyLeaf(leaf);
+    return name.c_str();
+}
+
+// The name of a table's memo copy: the table copy's name TableCopy with the
+// memo file Memo's extension.
+const char* zl_memo_copy_name(const char* tableCopy, const char* memo)
+{
+    static std::string name;
+    name = zelmora::dbase::MemoNameFor(tableCopy, memo);
+    return name.c_str();
 }
 
 // How much of a file detection wants: its first MiB.

@@ -363,15 +363,12 @@
     }
   }
 
-  // The copy's name for a file: "w_" and its own name. A table's memo copy
-  // takes the table copy's name with the memo file's extension.
-  const copyName = (path) => 'w_' + baseName(path);
-  const memoCopyName = (tableCopy, memo) => stemOf(tableCopy) + memo.slice(memo.lastIndexOf('.'));
-
   // Converts Item: a text through the stream, a table with its structure.
-  function convertItem(item, crc, progress) {
-    if (item.kind === 'table') return call('convertTable', { file: item.file, companions: companionFiles(item), page: item.page, crc }, progress);
-    return call('convert', { file: item.file, page: item.page, utf8: utf8Target(), crc }, progress);
+  // The result names the copy (Name, when given, else the core's copy name
+  // for the file) and a table's memo copy after it.
+  function convertItem(item, crc, progress, name) {
+    if (item.kind === 'table') return call('convertTable', { file: item.file, companions: companionFiles(item), page: item.page, crc, name }, progress);
+    return call('convert', { file: item.file, page: item.page, utf8: utf8Target(), crc, name }, progress);
   }
 
   // What a table's conversion adds to say: its memo file not picked, the
@@ -395,11 +392,11 @@
       setStatus(['converting', { name: isolate(item.path) }]);
       try {
         const result = await convertItem(item, false, (done, total) => showProgress(done, total));
-        const name = copyName(item.path);
+        const { name } = result;
         save(result.blob, name);
         item.done = true;
         if (item.kind === 'table') {
-          const memo = result.memo ? memoCopyName(name, result.memo.name) : null;
+          const memo = result.memo ? result.memo.name : null;
           if (memo) save(result.memo.blob, memo);
           setStatus(memo ? ['tableWithMemo', { name: isolate(name), memo: isolate(memo) }] : ['tableConverted', { name: isolate(name) }]);
           showMessage(...tableNotes(item, result));
@@ -428,9 +425,9 @@
       setStatus(['zipping', { count: items.length }]);
       for (const [index, item] of items.entries()) {
         try {
-          const result = await convertItem(item, true, (done) => showProgress(before + done, total));
+          const result = await convertItem(item, true, (done) => showProgress(before + done, total), baseName(names[index]));
           entries.push({ name: names[index], blob: result.blob, size: result.size, crc: result.crc });
-          if (result.memo) entries.push({ ...result.memo, name: folderOf(names[index]) + memoCopyName(baseName(names[index]), result.memo.name) });
+          if (result.memo) entries.push({ ...result.memo, name: folderOf(names[index]) + result.memo.name });
           if (item.kind === 'table') notes.push(...tableNotes(item, result));
         } catch (error) {
           setStatus();

@@ -99,6 +99,18 @@ function tableText(job) {
   }));
 }
 
+// The copy's name for the job's file: the one the page asked for (a name in
+// a ZIP archive), or the core's name for a converted copy of the file.
+function copyName(job) {
+  if (job.name) return job.name;
+  return withStrings([job.file.name], (leaf) => core.UTF8ToString(core._zl_copy_name(leaf)));
+}
+
+// The memo copy's name beside the table copy TableCopy, for the memo file Memo.
+function memoCopyName(tableCopy, memo) {
+  return withStrings([tableCopy, memo], (table, leaf) => core.UTF8ToString(core._zl_memo_copy_name(table, leaf)));
+}
+
 // A copy written into the core's memory, as a Blob, and gone from there.
 function takeCopy(path, crc) {
   const bytes = core.FS.readFile(path);
@@ -115,29 +127,31 @@ const TABLE_FAILURES = {
 };
 
 // Converts a table with its structure kept, and its memo file when it was
-// picked with it, into Windows-1256.
+// picked with it, into Windows-1256: the copy named Job.name or the core's
+// name for it, the memo copy named after it.
 function convertTable(job) {
+  const name = copyName(job);
   const tableCopy = `${COPIES}/table`;
   const memoCopy = `${COPIES}/memo`;
   postMessage({ type: 'progress', id: job.id, done: 0, total: job.file.size });
-  const result = mounted(job, (path) => withStrings([path, tableCopy, memoCopy], (name, table, memo) => {
-    if (!core._zl_table_probe(name)) throw new Error('it is no longer a dBASE table');
+  const result = mounted(job, (path) => withStrings([path, tableCopy, memoCopy], (source, table, memo) => {
+    if (!core._zl_table_probe(source)) throw new Error('it is no longer a dBASE table');
     const memoName = core.UTF8ToString(core._zl_table_memo());
-    const status = core._zl_table_convert(name, job.page, table, memo);
+    const status = core._zl_table_convert(source, job.page, table, memo);
     if (status !== 0) {
       for (const copy of [tableCopy, memoCopy]) { try { core.FS.unlink(copy); } catch { /* not written */ } }
       throw TABLE_FAILURES[status](job, memoName);
     }
     return {
       table: takeCopy(tableCopy, job.crc),
-      memo: memoName ? { name: memoName, ...takeCopy(memoCopy, job.crc) } : null,
+      memo: memoName ? { name: memoCopyName(name, memoName), source: memoName, ...takeCopy(memoCopy, job.crc) } : null,
       memoFields: core._zl_table_has_memo_fields() === 1,
       kept: [0, 1, 2, 3].map((what) => core._zl_table_kept(what)),
       unrepresentable: core._zl_table_unrepresentable(),
     };
   }));
   postMessage({ type: 'progress', id: job.id, done: job.file.size, total: job.file.size });
-  postMessage({ type: 'converted', id: job.id, ...result.table, memo: result.memo, memoFields: result.memoFields,
+  postMessage({ type: 'converted', id: job.id, name, ...result.table, memo: result.memo, memoFields: result.memoFields,
                 kept: result.kept, unrepresentable: result.unrepresentable });
 }
 
@@ -182,9 +196,11 @@ function preview(job) {
 // Converts File through the core as the browser reads it: each piece the
 // file's stream gives goes through the core, and the browser gathers the
 // converted pieces into a Blob itself (keeping a large one on disk), so
-// memory here stays a few pieces whatever the file's size.
+// memory here stays a few pieces whatever the file's size. The copy is
+// named as convertTable names it.
 async function convert(job) {
   const { file, page, utf8, crc } = job;
+  const name = copyName(job);
   if (!core._zl_convert_begin(page, utf8 ? 1 : 0, crc ? 1 : 0)) throw new Error('unknown code page ' + page);
   let size = 0;
   let read = 0;
@@ -237,7 +253,7 @@ async function convert(job) {
   const unrepresentable = core._zl_unrepresentable();
   const checksum = core._zl_output_crc32() >>> 0;
   postMessage({ type: 'progress', id: job.id, done: read, total: file.size });
-  postMessage({ type: 'converted', id: job.id, blob, size, crc: checksum, unrepresentable });
+  postMessage({ type: 'converted', id: job.id, name, blob, size, crc: checksum, unrepresentable });
 }
 
 const handlers = { detect, preview, convert, convertTable };

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "LocalFileName.h"
+#include "ScreenFit.h"
 
 #include <sys/stat.h>
 
@@ -84,6 +85,9 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& re
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     GiveButtonsRoom(dialog);
+    // Qt sizes the dialog to its contents' wishes, which a large font on a
+    // small screen takes past the screen's edges.
+    FitOnScreenWhenShown(&dialog, owner ? owner->window() : nullptr);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();

@@ -152,6 +152,17 @@ void TOzzLabel::paintEvent(QPaintEvent*)
     Paint(canvas);
 }
 
+int TOzzLabel::heightForWidth(int width) const
+{
+    if (!wordWrap())
+        return QLabel::heightForWidth(width);
+    const int h = FBorderWidth / 2;
+    // The caption's rectangle in Paint, and two pixels below it for the shadow.
+    QRect caption = RectLTRB(h + 1, h + 1, width - h - 3, h + 1);
+    const int textHeight = MeasureText(font(), text(), caption, TextFlags());
+    return h + 1 + textHeight + 2;
+}
+
 void TOzzLabel::Paint(QPainter& Canvas)
 {
     const QRect client = rect();

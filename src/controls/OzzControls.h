@@ -136,6 +136,9 @@ protected:
     void Invalidate();
 
     void paintEvent(QPaintEvent* event) override;
+    // A word-wrapped caption's height as this label breaks and draws it
+    // (inside its border, with its shadow), for layouts that give it a width.
+    int heightForWidth(int width) const override;
     void leaveEvent(QEvent* event) override;
 
 private:

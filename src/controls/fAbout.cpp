@@ -5,16 +5,22 @@
 #include "Colors.h"
 #include "DesignScale.h"
 #include "Screen.h"
+#include "ScreenFit.h"
 #include "Tag.h"
 #include "WindowDrag.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zelmora {
 
@@ -136,6 +142,53 @@ TfrmAbout::TfrmAbout(QWidget* mainForm) : QDialog(mainForm, Qt::Dialog | Qt::Fra
                             static_cast<QWidget*>(XLabel1), static_cast<QWidget*>(lblVersion),
                             static_cast<QWidget*>(XLabel4)})
         handle->installEventFilter(this);
+
+    const QRect room = WorkAreaFor(this);
+    if (!room.isEmpty() && (client.width() > room.width() || client.height() > room.height()))
+        FitInto(room.size());
+}
+
+// A screen without room for the grown design (a small screen with a large
+// desktop font): the box takes what the screen has, the picture stays at
+// the start, the lines beside it break to the width left and scroll when
+// they are still too tall, and the OK button keeps the end of the bottom
+// row. Laid out by Qt's layouts, it mirrors with the window's direction.
+void TfrmAbout::FitInto(QSize room)
+{
+    const QSize client = size().boundedTo(room);
+    setFixedSize(client);
+    Panel1->setGeometry(QRect(QPoint(0, 0), client));
+    const int margin = ScaleFromPlainDesign(8);
+
+    auto* lines = Named(new QWidget, "AboutLines");
+    auto* column = new QVBoxLayout(lines);
+    column->setContentsMargins(0, 0, 0, 0);
+    for (TOzzLabel* label : {XLabel1, lblVersion, XLabel4, OzzLabel1}) {
+        label->setWordWrap(true);
+        column->addWidget(label);
+    }
+    column->addStretch();
+
+    auto* scroller = Named(new QScrollArea(Panel1), "AboutScroller");
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(lines);
+    scroller->viewport()->setAutoFillBackground(false);
+    lines->setAutoFillBackground(false);
+
+    Button1->setFixedSize(Button1->size().boundedTo(client - QSize(2 * margin, 2 * margin)));
+    Image1->setFixedSize(Image1->size());
+
+    auto* grid = new QGridLayout(Panel1);
+    grid->setContentsMargins(margin, margin, margin, margin);
+    grid->setSpacing(margin);
+    grid->addWidget(Image1, 0, 0, Qt::AlignTop);
+    grid->addWidget(scroller, 0, 1);
+    grid->addWidget(Button1, 1, 0, 1, 2, Qt::AlignRight | Qt::AlignBottom);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->activate();
 }
 
 TfrmAbout::~TfrmAbout()
@@ -173,6 +226,12 @@ void TfrmAbout::FormShow()
         top = EdgeMargin;
     if (screen.height() < top + boxHeight + BottomMargin)
         top = screen.height() - boxHeight - BottomMargin;
+    // A box too large for those distances still shows whole on the work area.
+    const QRect room = WorkAreaFor(this);
+    if (!room.isEmpty()) {
+        left = std::clamp(left, room.left(), std::max(room.left(), room.left() + room.width() - boxWidth));
+        top = std::clamp(top, room.top(), std::max(room.top(), room.top() + room.height() - boxHeight));
+    }
     move(left, top);
 }
 

@@ -7,6 +7,7 @@
 // and the name, version and author lines.
 
 #include <QDialog>
+#include <QSize>
 
 class QEvent;
 class QFrame;
@@ -46,6 +47,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FitInto(QSize room);
 };
 
 // The About box, created at start after the main window; null before and

@@ -10,7 +10,7 @@
 
 #include "Anchors.h"
 #include "DesignScale.h"
-#include "Screen.h"
+#include "ScreenFit.h"
 #include "Tag.h"
 #include "WindowFrame.h"
 
@@ -46,7 +46,8 @@ TfrmGoTo::TfrmGoTo(QWidget* mainWindow)
     QFont formFont(QStringLiteral("Tahoma"));
     formFont.setPointSizeF(ScaleFontFromDesign(8));
     setFont(formFont);
-    setFixedSize(ScaleFromPlainDesign(ClientWidth), ScaleFromPlainDesign(ClientHeight));
+    FDesignedSize = ScaleFromPlainDesign(QSize(ClientWidth, ClientHeight));
+    setFixedSize(FDesignedSize);
 
     txtLineNo = Named(new QLineEdit(QStringLiteral("1"), this), "txtLineNo");
     Label1 = Named(new QLabel(QStringLiteral("Line Number:"), this), "Label1");
@@ -70,6 +71,12 @@ TfrmGoTo::TfrmGoTo(QWidget* mainWindow)
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+
+    // Anchored where the design puts them, so that a mirrored (Arabic) dialog
+    // keeps them against its right edge when it is narrowed to fit a screen.
+    for (QWidget* control : {static_cast<QWidget*>(txtLineNo), static_cast<QWidget*>(btOk),
+                             static_cast<QWidget*>(btCancel)})
+        SetAnchors(control, akLeft | akTop);
 
     connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
     connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
@@ -99,23 +106,25 @@ void TfrmGoTo::KeepEditBesideLabel()
 void TfrmGoTo::FormShow()
 {
     FAccepted = false;
-    KeepEditBesideLabel();
     const QWidget* owner = parentWidget();
-    const QPoint corner = owner ? owner->frameGeometry().topLeft() : QPoint();
     // Before its first showing the dialog's frame is taken to be as wide as its owner's.
     const QMargins frame = FrameMargins(this, owner);
+    const QRect area = WorkAreaFor(this);
+    // The designed size where the screen has room for it; on a small screen
+    // with a large font, as much as fits, never less than the controls need.
+    const QSize fitted = area.isEmpty() ? FDesignedSize
+                                        : FitClientSize(FDesignedSize, ControlsExtent(this), area.size(), frame);
+    if (fitted != size())
+        setFixedSize(fitted);
+    KeepEditBesideLabel();
+    const QPoint corner = owner ? owner->frameGeometry().topLeft() : QPoint();
     const QSize outer = size().grownBy(frame);
-    const QRect screen = ScreenRect();
     int left = corner.x() + ScaleFromPlainDesign(OffsetLeft);
     int top = corner.y() + ScaleFromPlainDesign(OffsetTop);
-    if (left < 0)
-        left = 0;
-    if (screen.width() < left + outer.width())
-        left = screen.width() - outer.width();
-    if (top < 0)
-        top = 0;
-    if (screen.height() < top + outer.height())
-        top = screen.height() - outer.height();
+    if (!area.isEmpty()) {
+        left = std::max(area.left(), std::min(left, area.left() + area.width() - outer.width()));
+        top = std::max(area.top(), std::min(top, area.top() + area.height() - outer.height()));
+    }
     MoveFrameTo(this, {left, top}, frame);
     // The number shown is selected, so that typing replaces it.
     txtLineNo->setFocus();

@@ -5,6 +5,7 @@
 // whose text stays from one use to the next.
 
 #include <QDialog>
+#include <QSize>
 
 class QKeyEvent;
 class QLabel;
@@ -38,6 +39,8 @@ protected:
 
 private:
     void KeepEditBesideLabel();
+
+    QSize FDesignedSize; // the client size of the design at this screen and font
 };
 
 // The program's go-to dialog while it exists.

@@ -9,6 +9,7 @@
 #include "DrawText.h"
 #include "LetterKey.h"
 #include "ProcessMessages.h"
+#include "ScreenFit.h"
 #include "WindowPlacement.h"
 #include "WindowDrag.h"
 
@@ -19,9 +20,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <utility>
 
 namespace zelmora {
@@ -218,6 +223,12 @@ TfrmMsg::TfrmMsg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
         this->*info.button = b;
     }
 
+    FScrollBar = new QScrollBar(Qt::Vertical, this);
+    FScrollBar->setObjectName(QStringLiteral("sbMessage"));
+    FScrollBar->setFocusPolicy(Qt::NoFocus);
+    FScrollBar->hide();
+    connect(FScrollBar, &QScrollBar::valueChanged, this, [this] { update(); });
+
     connect(imgHelp, &MsgImage::clicked, this, [this] { btClick(imgHelp); });
     connect(btClose, &MsgImage::clicked, this, [this] { btClick(btClose); });
     connect(btClose, &MsgImage::mouseEntered, this, [this] { btCloseMouseEnter(); });
@@ -278,6 +289,8 @@ unsigned TfrmMsg::TextFormat() const
         format |= DT_RIGHT;
     if (Flags & MB_RTLREADING)
         format |= DT_RTLREADING;
+    if (FWrapped)
+        format |= DT_WORDBREAK | DT_EDITCONTROL;
     return format;
 }
 
@@ -367,14 +380,38 @@ void TfrmMsg::FormShow()
         }
     }
 
-    const int y = DrawMessage(nullptr);
-    resize(width(), y + ScaleFromPlainDesign(40));
-    LayoutButtons(y);
+    // A screen without room for that width: the window takes the screen's
+    // width, and the lines break to fit it.
+    const QRect area = WorkAreaFor(this);
+    FWrapped = !area.isEmpty() && width() > area.width();
+    if (FWrapped)
+        resize(area.width(), height());
+
+    int y = DrawMessage(nullptr);
+    const int buttonBand = ScaleFromPlainDesign(40);
+    // A message taller than the screen scrolls between the title band and
+    // the buttons, which stay on the screen.
+    FScrollBar->hide();
+    if (!area.isEmpty() && y + buttonBand > area.height()) {
+        const int top = ScaleFromPlainDesign(28);
+        const int shown = std::max(area.height() - buttonBand, top + QFontMetrics(FMessageFont).height());
+        FScrollBar->setRange(0, y - shown);
+        FScrollBar->setPageStep(shown - top);
+        FScrollBar->setSingleStep(QFontMetrics(FMessageFont).height());
+        FScrollBar->setValue(0);
+        FScrollBar->show();
+        y = shown;
+    }
+    FMessageBottom = y;
+    resize(width(), y + buttonBand);
+    LayoutButtons(y, area.isEmpty() ? INT_MAX : area.width());
 
     PlaceCorners();
 
     if (FCentredOnShow)
         move(CentredOn(size(), MainWindowFrame(), ScreenWorkAreas()).topLeft());
+    else
+        FitOnScreen(this, nullptr); // a place given for the design size, kept for the size taken
     FocusKeyIndex();
 }
 
@@ -400,15 +437,18 @@ int TfrmMsg::DrawMessage(QPainter* painter)
         const int edge = ScaleFromPlainDesign(20);
         return Mirrored() ? std::pair{edge, width() - pictureSide} : std::pair{pictureSide, width() - edge};
     };
+    // A scrolled message is laid out whole: its last lines lie below the
+    // window until they are scrolled into view.
+    const int bottom = height() + (FScrollBar->isHidden() ? 0 : FScrollBar->maximum());
     int y = ScaleFromPlainDesign(20);
     if (!FHeading.isEmpty()) {
         const auto [left, right] = margins(ScaleFromPlainDesign(55));
-        const int h = part(FHeading, RectLTRB(left, y + ScaleFromPlainDesign(18), right, height()), HeadingColor);
+        const int h = part(FHeading, RectLTRB(left, y + ScaleFromPlainDesign(18), right, bottom), HeadingColor);
         y += h + ScaleFromPlainDesign(15);
     }
     if (!FDetail.isEmpty()) {
         const auto [left, right] = margins(ScaleFromPlainDesign(70));
-        const int h = part(FDetail, RectLTRB(left, y + ScaleFromPlainDesign(10), right, height()), DetailColor);
+        const int h = part(FDetail, RectLTRB(left, y + ScaleFromPlainDesign(10), right, bottom), DetailColor);
         y += h;
     }
     y += ScaleFromPlainDesign(20);
@@ -420,10 +460,11 @@ int TfrmMsg::DrawMessage(QPainter* painter)
     return y;
 }
 
-// Places and shows the button row below a content area of height y.
-void TfrmMsg::LayoutButtons(int y)
+// Places and shows the button row below a content area of height y, in a
+// window at most widest wide where the buttons can share that.
+void TfrmMsg::LayoutButtons(int y, int widest)
 {
-    const int w = btCancel->width();
+    int w = btCancel->width();
     const int gap = ScaleFromPlainDesign(5);
     for (const ButtonInfo& info : Buttons) {
         MsgButton* b = this->*info.button;
@@ -441,7 +482,25 @@ void TfrmMsg::LayoutButtons(int y)
         b->show();
     ButtonCount = n;
 
-    const int needed = n * w + (n - 1) * gap + ScaleFromPlainDesign(20) * n;
+    if (ButtonSetOf(Flags) == MsgButtonSet::YesNoCancel) {
+        const QStringList captions = SplitCaptionList();
+        const std::array<MsgButton*, 3> targets{btYes, btNo, btCancel};
+        for (qsizetype i = 0; i < captions.size() && i < 3; ++i)
+            targets[static_cast<std::size_t>(i)]->SetCaption(captions.at(i));
+    }
+
+    int needed = n * w + (n - 1) * gap + ScaleFromPlainDesign(20) * n;
+    if (needed > widest) {
+        // Narrower buttons share the screen's width, each still holding its
+        // caption with a character's room on either side.
+        int least = 0;
+        for (QPushButton* b : row)
+            least = std::max(least, b->sizeHint().width() + 2 * b->fontMetrics().averageCharWidth());
+        w = std::max(least, std::min(w, (widest - (n + 1) * gap) / n));
+        for (QPushButton* b : row)
+            b->setFixedWidth(w);
+        needed = n * w + (n + 1) * gap;
+    }
     if (needed > width())
         resize(needed, height());
 
@@ -449,15 +508,6 @@ void TfrmMsg::LayoutButtons(int y)
     for (QPushButton* b : row) {
         b->move(x, b->y());
         x += w + gap;
-    }
-
-    // The default-button frame follows the keyboard selection (FocusKeyIndex),
-    // so that it always marks the button Enter chooses.
-    if (ButtonSetOf(Flags) == MsgButtonSet::YesNoCancel) {
-        const QStringList captions = SplitCaptionList();
-        const std::array<MsgButton*, 3> targets{btYes, btNo, btCancel};
-        for (qsizetype i = 0; i < captions.size() && i < 3; ++i)
-            targets[static_cast<std::size_t>(i)]->SetCaption(captions.at(i));
     }
 }
 
@@ -482,7 +532,13 @@ void TfrmMsg::FormPaint()
 {
     QPainter painter(this);
     DrawTitleBar(painter);
+    painter.save();
+    if (!FScrollBar->isHidden()) {
+        painter.setClipRect(MessageArea());
+        painter.translate(0, -FScrollBar->value());
+    }
     DrawMessage(&painter);
+    painter.restore();
     painter.setPen(FrameColor);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(0, 0, width() - 1, height() - 1);
@@ -515,6 +571,13 @@ void TfrmMsg::resizeEvent(QResizeEvent* event)
     PlaceCorners();
 }
 
+// Between the title band and the button row.
+QRect TfrmMsg::MessageArea() const
+{
+    const int top = ScaleFromPlainDesign(28);
+    return QRect(0, top, width(), std::max(0, FMessageBottom - top));
+}
+
 bool TfrmMsg::Mirrored() const
 {
     return Flags & MB_RIGHT;
@@ -526,6 +589,10 @@ void TfrmMsg::PlaceCorners()
 {
     btClose->move(Mirrored() ? ScaleFromPlainDesign(5) : width() - btClose->width() - ScaleFromPlainDesign(5), ScaleFromPlainDesign(1));
     imgIcon->move(Mirrored() ? width() - ScaleFromPlainDesign(8) - imgIcon->width() : ScaleFromPlainDesign(8), ScaleFromPlainDesign(35));
+    // The scroll bar in the text's far margin, inside the window's frame line.
+    const QRect area = MessageArea();
+    const int barWidth = FScrollBar->sizeHint().width();
+    FScrollBar->setGeometry(Mirrored() ? 1 : width() - 1 - barWidth, area.top(), barWidth, area.height());
 }
 
 void TfrmMsg::btClick(QObject* sender)
@@ -597,6 +664,11 @@ void TfrmMsg::FormKeyDown(QKeyEvent* event)
         }
         return;
     }
+    if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && !FScrollBar->isHidden()) {
+        FScrollBar->triggerAction(key == Qt::Key_PageUp ? QAbstractSlider::SliderPageStepSub
+                                                        : QAbstractSlider::SliderPageStepAdd);
+        return;
+    }
     if (key == Qt::Key_Left || key == Qt::Key_Up) {
         if (--KeyIndex < 1)
             KeyIndex = ButtonCount;
@@ -621,6 +693,15 @@ void TfrmMsg::FormKeyDown(QKeyEvent* event)
         if (const int id = AltLetterResult(Flags, LetterKey(*event)))
             SetResult(id);
     }
+}
+
+// The wheel scrolls a message too tall for the screen.
+void TfrmMsg::wheelEvent(QWheelEvent* event)
+{
+    if (FScrollBar->isHidden())
+        QDialog::wheelEvent(event);
+    else
+        QCoreApplication::sendEvent(FScrollBar, event);
 }
 
 void TfrmMsg::mousePressEvent(QMouseEvent* event)

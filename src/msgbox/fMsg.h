@@ -24,6 +24,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollBar;
 
 namespace zelmora {
 
@@ -77,6 +78,9 @@ public:
 
     // The buttons of the row from left to right (valid once shown).
     std::vector<QPushButton*> ButtonRow() const;
+    // Scrolls the message when the screen has no room for all of it (hidden
+    // otherwise); the title band and the buttons stay.
+    QScrollBar* MessageScrollBar() const { return FScrollBar; }
     // The message font chosen at show time.
     const QFont& MessageFont() const { return FMessageFont; }
 
@@ -91,6 +95,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -111,7 +116,8 @@ private:
     void btCloseMouseLeave();
 
     int DrawMessage(QPainter* painter); // measures when painter is null
-    void LayoutButtons(int y);
+    void LayoutButtons(int y, int widest);
+    QRect MessageArea() const;
     void DrawTitleBar(QPainter& painter);
     QStringList SplitCaptionList() const;
 
@@ -132,6 +138,9 @@ private:
     QColor FColor = Qt::white;
     bool FCentredOnShow = false;
     bool FLaidOut = false;
+    bool FWrapped = false;     // narrowed to the screen: lines break to fit
+    QScrollBar* FScrollBar = nullptr;
+    int FMessageBottom = 0;    // where the message area ends and the buttons start
 };
 
 // The window being shown by one of the message box calls.

@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QIcon>
+#include <QPainter>
 #include <QGroupBox>
 #include <QProxyStyle>
 #include <QRegularExpression>
@@ -15,6 +17,7 @@
 #include <QWidget>
 
 #include "LocalFileName.h"
+#include "ScreenFit.h"
 
 #include <sys/stat.h>
 
@@ -61,6 +64,39 @@ public:
         size.rwidth() += overhang + 2 * metrics.averageCharWidth();
         return size;
     }
+
+    // Qt lays a button's icon and caption out as one centred block only from
+    // left to right: in a right-to-left button the caption is pushed against
+    // the far edge, where its tails and marks are cut. Here the block is
+    // centred in either direction, the icon at the caption's start.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (element != CE_PushButtonLabel || !button || button->direction != Qt::RightToLeft
+            || button->icon.isNull() || button->text.isEmpty()) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const QRect area = button->rect;
+        const QFontMetrics& metrics = button->fontMetrics;
+        QString caption = button->text;
+        caption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        const int textWidth = metrics.horizontalAdvance(caption);
+        const int spacing = 4;
+        const QSize icon = button->iconSize;
+        const int left = area.left() + (area.width() - (icon.width() + spacing + textWidth)) / 2;
+        const QRect textRect(left, area.top(), textWidth, area.height());
+        const QRect iconRect(left + textWidth + spacing, area.top() + (area.height() - icon.height()) / 2,
+                             icon.width(), icon.height());
+        const bool enabled = button->state & State_Enabled;
+        button->icon.paint(painter, iconRect, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled,
+                           (button->state & State_On) ? QIcon::On : QIcon::Off);
+        int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+        if (!proxy()->styleHint(SH_UnderlineShortcut, button, widget))
+            flags |= Qt::TextHideMnemonic;
+        proxy()->drawItemText(painter, textRect, flags, button->palette, enabled, button->text, QPalette::ButtonText);
+    }
 };
 
 void GiveButtonsRoom(QDialog& dialog)
@@ -84,6 +120,9 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& re
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     GiveButtonsRoom(dialog);
+    // Qt sizes the dialog to its contents' wishes, which a large font on a
+    // small screen takes past the screen's edges.
+    FitOnScreenWhenShown(&dialog, owner ? owner->window() : nullptr);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();

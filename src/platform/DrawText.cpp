@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -126,7 +127,7 @@ int LineWidth(const QFont& font, const QString& text, bool rtl)
 // Greedy breaking at blanks: as many words as fit in maxWidth; a word wider
 // than that stands alone on its line. Blanks at a break are dropped.
 void BreakWords(const MarkedText& paragraph, const QFont& font, bool rtl, int maxWidth,
-                std::vector<MarkedText>& out)
+                bool breakLongWords, std::vector<MarkedText>& out)
 {
     const QString& s = paragraph.text;
     const int n = static_cast<int>(s.size());
@@ -148,6 +149,18 @@ void BreakWords(const MarkedText& paragraph, const QFont& font, bool rtl, int ma
                 break;
             fitEnd = wordEnd;
             pos = wordEnd;
+        }
+        // A word too wide for a line of its own: as many whole characters
+        // (letters with their marks) as fit, one at least.
+        if (breakLongWords && LineWidth(font, s.mid(lineStart, fitEnd - lineStart), rtl) > maxWidth) {
+            QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, s);
+            characters.setPosition(lineStart);
+            int cut = static_cast<int>(characters.toNextBoundary());
+            for (qsizetype next = characters.toNextBoundary();
+                 next > 0 && next < fitEnd && LineWidth(font, s.mid(lineStart, next - lineStart), rtl) <= maxWidth;
+                 next = characters.toNextBoundary())
+                cut = static_cast<int>(next);
+            fitEnd = std::min(fitEnd, cut);
         }
         out.push_back(paragraph.mid(lineStart, fitEnd - lineStart));
         lineStart = fitEnd;
@@ -207,7 +220,7 @@ TextLayout LayoutText(const QFont& font, const QString& text, const QRect& rect,
         for (const MarkedText& paragraph : SplitParagraphs(marked)) {
             if (format & DT_WORDBREAK) {
                 const std::size_t first = lines.size();
-                BreakWords(paragraph, font, rtl, rect.width(), lines);
+                BreakWords(paragraph, font, rtl, rect.width(), (format & DT_EDITCONTROL) != 0, lines);
                 ContinueIsolates(lines, first);
             } else {
                 lines.push_back(paragraph);

@@ -3,7 +3,9 @@
 // Text drawing with the format flags of the Windows DrawTextEx call, over
 // QPainter:
 // - lines break only at CR, LF and CR LF, and with DT_WORDBREAK also at blanks
-//   where a line would pass the rectangle's right edge;
+//   where a line would pass the rectangle's right edge; with DT_EDITCONTROL
+//   too, a word wider than the rectangle is broken between two characters,
+//   as a multi-line edit box does (a long file name in a narrow window);
 // - DT_LEFT / DT_CENTER / DT_RIGHT align each line in the rectangle;
 // - DT_RTLREADING lays each line out in right-to-left reading order;
 // - unless DT_NOPREFIX, "&" is not drawn and underlines the next character,
@@ -39,6 +41,7 @@ inline constexpr unsigned DT_SINGLELINE = 0x20; // line breaks do not break
 inline constexpr unsigned DT_NOCLIP = 0x100;
 inline constexpr unsigned DT_CALCRECT = 0x400;
 inline constexpr unsigned DT_NOPREFIX = 0x800;
+inline constexpr unsigned DT_EDITCONTROL = 0x2000; // with DT_WORDBREAK only
 inline constexpr unsigned DT_RTLREADING = 0x20000;
 
 // The rectangle with these four edges (right and bottom exclusive).

@@ -8,7 +8,9 @@
 #include "DesignScale.h"
 #include "DesktopFont.h"
 #include "DrawText.h"
+#include "OnScreen.h"
 #include "Screen.h"
+#include "ScreenFit.h"
 #include "uLocal_Zelmora.h"
 
 #include <QApplication>
@@ -18,6 +20,8 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -177,13 +181,15 @@ TEST(AboutBox, PictureAtTheScreensPixelRatio)
     EXPECT_FALSE(QPixmap(QStringLiteral(":/zelmora/icons/zelmora-128.png")).isNull());
 }
 
-// With a 22-point desktop font (2.75 times the design's 8) the box, its
-// parts, its fonts and its picture grow by that ratio, and its texts still fit.
+// With a 16-point desktop font (twice the design's 8) the box, its parts,
+// its fonts and its picture grow by that ratio, and its texts still fit.
+// (The grown design fits the test screen; see below for one it does not.)
 TEST(AboutBox, GrowsWithALargeDesktopFont)
 {
-    const testing::ScopedDesktopFont desktop(22);
+    const testing::ScopedDesktopFont desktop(16);
     TfrmAbout box;
-    const double ratio = 2.75 * ScreenPixelsPerInch() / 96.0;
+    const double ratio = 2.0 * ScreenPixelsPerInch() / 96.0;
+    ASSERT_TRUE(QRect(QPoint(), WorkAreaFor(&box).size()).contains(QRect(0, 0, 322 * ratio, 228 * ratio)));
     EXPECT_NEAR(box.width(), 322 * ratio, 1);
     EXPECT_NEAR(box.height(), 228 * ratio, 1);
     EXPECT_NEAR(box.lblVersion->font().pixelSize(), 11 * ratio, 1);
@@ -203,6 +209,53 @@ TEST(AboutBox, GrowsWithALargeDesktopFont)
     }
     EXPECT_LE(QFontMetrics(box.Button1->font()).horizontalAdvance(box.Button1->text()), box.Button1->width());
     EXPECT_TRUE(box.Panel1->geometry().contains(box.Button1->geometry()));
+}
+
+// With a 22-point desktop font on a screen without room for the grown design
+// (the suite runs this again on a 1366x768 screen scaled by 2), the box
+// takes the room there is, in English and mirrored in Arabic: the picture at
+// the start, the lines beside it broken to the width left (scrolled when
+// still too tall) and the OK button whole in the bottom row's end corner.
+TEST(AboutBox, FitsTheScreenWithALargeFont)
+{
+    const testing::ScopedDesktopFont desktop(22);
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        QWidget mainForm;
+        const QRect area = WorkAreaFor(&mainForm);
+        mainForm.setGeometry(area.adjusted(20, 20, -20, -20));
+        TfrmAbout box(&mainForm);
+        const bool fitsDesign = area.width() >= box.width() && area.height() >= box.height()
+                                && !box.findChild<QScrollArea*>();
+        if (arabic) {
+            LoadArabicStrings();
+            LocalizeForm(&box);
+        }
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        testing::ExpectWholeOnScreen(box);
+        if (!fitsDesign) {
+            const auto* lines = box.findChild<QScrollArea*>();
+            ASSERT_NE(lines, nullptr);
+            const QRect picture = box.Image1->geometry();
+            const QRect button = box.Button1->geometry();
+            EXPECT_EQ(picture.center().x() > box.width() / 2, arabic);
+            EXPECT_EQ(button.center().x() > box.width() / 2, !arabic);
+            EXPECT_FALSE(lines->geometry().intersects(picture));
+            EXPECT_FALSE(lines->geometry().intersects(button));
+            // The description breaks within the column, and the column holds
+            // every line whole (scrolling it as far as it goes shows the last).
+            const QRect description = box.OzzLabel1->geometry();
+            EXPECT_LE(description.width(), lines->viewport()->width());
+            QRect needed(0, 0, description.width(), 10000);
+            MeasureText(box.OzzLabel1->font(), box.OzzLabel1->text(), needed, DT_WORDBREAK);
+            EXPECT_LE(needed.height(), description.height());
+            EXPECT_GE(lines->verticalScrollBar()->maximum() + lines->viewport()->height(),
+                      lines->widget()->height());
+        }
+        box.hide();
+        LoadEnglishStrings();
+    }
 }
 
 TEST(AboutBox, TheGlobalPointerGoesWithTheBox)

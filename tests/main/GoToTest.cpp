@@ -4,7 +4,9 @@
 
 #include "DesignScale.h"
 #include "DesktopFont.h"
+#include "OnScreen.h"
 #include "Screen.h"
+#include "ScreenFit.h"
 #include "Tag.h"
 #include "fGoto.h"
 #include "uLocal_Zelmora.h"
@@ -49,6 +51,40 @@ TEST(GoToDialog, GrowsWithALargeDesktopFont)
     EXPECT_LE(dialog.txtLineNo->geometry().right(), dialog.width());
     EXPECT_GT(dialog.btOk->y(), dialog.txtLineNo->geometry().bottom());
     dialog.hide();
+}
+
+// With a 22-point desktop font on a screen without room for the grown
+// design (the suite runs this again on a 1366x768 screen scaled by 2), the
+// dialog gives up the design's spare width and keeps to the screen, its
+// controls whole inside it and the line box beside the label, in English
+// and mirrored in Arabic.
+TEST(GoToDialog, FitsTheScreenWithALargeFont)
+{
+    const ScopedDesktopFont desktop(22);
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        QWidget owner;
+        owner.setGeometry(WorkAreaFor(&owner).adjusted(40, 40, -40, -40));
+        owner.show();
+        TfrmGoTo dialog(&owner);
+        if (arabic) {
+            LoadArabicStrings();
+            LocalizeForm(&dialog);
+        }
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ExpectWholeOnScreen(dialog);
+        for (const QWidget* control : {static_cast<QWidget*>(dialog.Label1), static_cast<QWidget*>(dialog.txtLineNo),
+                                       static_cast<QWidget*>(dialog.btOk), static_cast<QWidget*>(dialog.btCancel)})
+            EXPECT_TRUE(dialog.rect().contains(control->geometry())) << control->objectName().toStdString();
+        const QRect label = dialog.Label1->geometry();
+        const QRect edit = dialog.txtLineNo->geometry();
+        EXPECT_FALSE(label.intersects(edit));
+        EXPECT_EQ(edit.center().x() < label.center().x(), arabic);
+        EXPECT_EQ(dialog.btOk->x() > dialog.btCancel->x(), arabic);
+        dialog.hide();
+        LoadEnglishStrings();
+    }
 }
 
 class GoToTest : public DocumentWindowTest {

@@ -242,7 +242,7 @@ TEST(MsgLayout, HeightFollowsTheLinesAndButtonsSitBelowThem)
 
 TEST(MsgLayout, WideHeadingWidensTheWindowAndCentresTheButtons)
 {
-    const QString wide(90, u'W');
+    const QString wide(45, u'W'); // wider than the design, narrower than the test screen
     const Shot shot = ShowAndLook(QStringLiteral("short\n") + wide + QStringLiteral("|detail"), MB_YESNOCANCEL);
     QFont bold = shot.messageFont;
     bold.setBold(true);

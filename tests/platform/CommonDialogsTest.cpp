@@ -7,6 +7,9 @@
 #include <QFontDialog>
 #include <QPushButton>
 #include <QFontInfo>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QObject>
 #include <QTimer>
 
@@ -137,6 +140,16 @@ TEST(CommonDialogs, TheFileDialogsButtonsHoldTheirArabicCaptions)
         ASSERT_NE(shown, nullptr);
         shown->setLabelText(QFileDialog::Accept, QString::fromUtf16(u"احفظ"));   // احفظ
         shown->setLabelText(QFileDialog::Reject, QString::fromUtf16(u"ألغِ"));   // ألغِ
+        shown->setLayoutDirection(Qt::RightToLeft);
+        // As a desktop's icon theme gives them: an icon beside each caption.
+        QPixmap icon(16, 16);
+        icon.fill(Qt::darkGray);
+        // (Open with no file chosen is disabled, drawn grey: enabled, its
+        // caption is drawn in the text colour.)
+        for (QPushButton* button : shown->findChildren<QPushButton*>()) {
+            button->setIcon(QIcon(icon));
+            button->setEnabled(true);
+        }
         QCoreApplication::processEvents();
         for (QPushButton* button : shown->findChildren<QPushButton*>()) {
             if (!button->isVisible() || button->text().isEmpty() || button->text().at(0).unicode() < 0x0600)
@@ -144,6 +157,22 @@ TEST(CommonDialogs, TheFileDialogsButtonsHoldTheirArabicCaptions)
             const QFontMetrics metrics(button->font());
             const int ink = std::max(metrics.boundingRect(button->text()).width(), metrics.horizontalAdvance(button->text()));
             EXPECT_GE(button->width() - ink, 2 * metrics.averageCharWidth()) << button->text().toStdString();
+            // Drawn, the caption's ink keeps clear of both sides (with or
+            // without the button's icon beside it).
+            const QImage drawn = button->grab().toImage();
+            const qreal ratio = drawn.devicePixelRatio();
+            int first = drawn.width(), last = -1;
+            const int edge = int(3 * ratio); // the button's frame
+            for (int x = edge; x < drawn.width() - edge; ++x)
+                for (int y = edge; y < drawn.height() - edge; ++y)
+                    if (qGray(drawn.pixel(x, y)) < 160) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            EXPECT_GE(last, 0) << "nothing drawn";
+            const int clear = int(metrics.averageCharWidth() / 2 * ratio);
+            EXPECT_GE(first, clear) << button->text().toStdString();
+            EXPECT_LE(last, drawn.width() - 1 - clear) << button->text().toStdString();
             ++checked;
         }
         shown->reject();

@@ -298,3 +298,63 @@ TEST(CliTable, LostCharactersAreReported)
                            + ": 2 characters could not be converted, the first at byte 515 of t.dbt (written as \"?\")\n");
     EXPECT_EQ(ReadBytes(dir / "w_t.dbt")[512 + 3], '?');
 }
+
+// A memo copy obeys the rules of every copy: it never lands on an input or
+// on a copy the same run wrote; the table is then refused whole.
+TEST(CliTable, MemoCopiesNeverOverwriteInputsOrOtherCopies)
+{
+    TempDir dir;
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    fs::create_directories(dir / "out");
+    WriteBytes(dir / "a" / "t.dbt", Of("a text file that only looks like a memo file\n"));
+    MakeTableWithMemo(dir / "b", 1);
+    const Bytes note = ReadBytes(dir / "a" / "t.dbt");
+    WriteBytes(dir / "b" / "w_t.dbt", note);
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        fs::path Kept;        // a file the run must leave as it is
+        Bytes KeptBytes;
+        fs::path RefusedTable;   // the table copy that must not appear
+    };
+    const Case cases[] = {
+        {"a text file's copy first",
+         {"-f", "1", "-d", (dir / "out").string(), (dir / "a" / "t.dbt").string(), (dir / "b" / "t.dbf").string()},
+         dir / "out" / "t.dbt", {}, dir / "out" / "t.dbf"},
+        {"an input in the memo copy's place",
+         {"-f", "1", "--beside", (dir / "b" / "t.dbf").string(), (dir / "b" / "w_t.dbt").string()},
+         dir / "b" / "w_t.dbt", note, dir / "b" / "w_t.dbf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const auto& entry : fs::directory_iterator(dir / "out"))
+            fs::remove(entry.path());
+        const CliRun run = RunCli(c.Args);
+        EXPECT_EQ(run.ExitCode, 1) << run.Err;
+        EXPECT_NE(run.Err.find("refused: the output"), std::string::npos) << run.Err;
+        if (!c.KeptBytes.empty()) {
+            EXPECT_EQ(ReadBytes(c.Kept), c.KeptBytes);
+        } else {
+            EXPECT_EQ(ReadBytes(c.Kept).size(), note.size()) << "the text file's copy stays";
+        }
+        if (!c.RefusedTable.empty()) {
+            EXPECT_FALSE(fs::exists(c.RefusedTable));
+        }
+    }
+
+    // Two tables t.dbf and t.DBF from two folders, each with its t.dbt: the
+    // second one's memo copy would land on the first one's.
+    fs::create_directories(dir / "c");
+    MakeTableWithMemo(dir / "c", 1);
+    fs::rename(dir / "c" / "t.dbf", dir / "c" / "t.DBF");
+    for (const auto& entry : fs::directory_iterator(dir / "out"))
+        fs::remove(entry.path());
+    const CliRun run
+        = RunCli({"-f", "1", "-d", (dir / "out").string(), (dir / "b" / "t.dbf").string(), (dir / "c" / "t.DBF").string()});
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    EXPECT_EQ(FilesIn(dir / "out"), (std::vector<std::string>{"t.dbf", "t.dbt"})) << run.Err;
+    if (FilesIn(dir / "out").size() == 2) {
+        EXPECT_EQ(ReadBytes(dir / "out" / "t.dbt").size(), ReadBytes(dir / "b" / "t.dbt").size());
+    }
+}

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -311,6 +312,88 @@ TEST(TableConversion, TableAndMemoCopyAreAllOrNothing)
         = dbase::WriteTableCopy(in, *layout, (dir / "t.dbf").string(), (dir / "t.DBF").string(), Inverting());
     EXPECT_EQ(same.Result, dbase::TableCopyOutcome::Status::MemoSameFile);
     EXPECT_FALSE(std::filesystem::exists(dir / "t.DBF"));
+}
+
+// The table and its memo copy take their places back to back; when the memo
+// copy cannot follow, the table's place is given back: the earlier copy
+// returns, or the new one goes. Nothing hidden is left behind.
+TEST(TableConversion, TheMemoCopyFailingAfterTheTablePutsTheTableBack)
+{
+    TempDir dir;
+    MemoMaker memo(MemoMaker::Kind::Dbase3);
+    const std::uint32_t block = memo.Add(Of("\xA5 memo"));
+    WriteBytes(dir / "t.dbt", memo.File());
+    WriteBytes(dir / "t.dbf", MakeTable(0x83, {{Of("M"), 'M', 10}, {Of("C"), 'C', 3}},
+                                        {{false, {Block10(block), Of("\xA5\xA6\xA7")}}}));
+    const auto entries = [&dir] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "over an earlier copy" : "a new copy");
+        std::filesystem::remove(dir / "w_t.dbf");
+        std::filesystem::remove(dir / "w_t.dbt");
+        if (earlier) {
+            WriteBytes(dir / "w_t.dbf", Of("old table"));
+            WriteBytes(dir / "w_t.dbt", Of("old memo"));
+        }
+        const std::vector<std::string> before = entries();
+        zelmora::SetFileFaultsForTesting({.SecondPlaceErrno = EIO});
+        const Converted c = ConvertCopy(dir, "t.dbf");
+        zelmora::SetFileFaultsForTesting({});
+        EXPECT_EQ(c.Outcome.Result, dbase::TableCopyOutcome::Status::MemoDestFailed);
+        EXPECT_EQ(c.Outcome.Error.Errno, EIO);
+        EXPECT_FALSE(c.Outcome.TableLeftInPlace);
+        EXPECT_EQ(entries(), before);
+        if (earlier) {
+            EXPECT_EQ(ReadBytes(dir / "w_t.dbf"), Of("old table"));
+            EXPECT_EQ(ReadBytes(dir / "w_t.dbt"), Of("old memo"));
+        }
+    }
+    // Without the fault both take their places.
+    const Converted c = ConvertCopy(dir, "t.dbf");
+    ASSERT_TRUE(c.Outcome.Ok());
+    EXPECT_EQ(entries(), (std::vector<std::string>{"t.dbf", "t.dbt", "w_t.dbf", "w_t.dbt"}));
+}
+
+// Saving over an earlier table copy leaves no memo file of the old table
+// beside the new one: one the new copy does not replace is removed.
+TEST(TableConversion, NoStaleMemoStaysBesideANewTable)
+{
+    TempDir dir;
+    MemoMaker memo(MemoMaker::Kind::Dbase3);
+    const std::uint32_t block = memo.Add(Of("old memo"));
+    const Bytes earlierTable = MakeTable(0x83, {{Of("M"), 'M', 10}}, {{false, {Block10(block)}}});
+    WriteBytes(dir / "plain.dbf", MakeTable(0x03, {{Of("C"), 'C', 3}}, {{false, {Of("\xA5\xA6\xA7")}}}));
+
+    // A table without memo fields over a table with its memo file.
+    WriteBytes(dir / "w_plain.dbf", earlierTable);
+    WriteBytes(dir / "w_plain.dbt", memo.File());
+    Converted c = ConvertCopy(dir, "plain.dbf");
+    ASSERT_TRUE(c.Outcome.Ok());
+    EXPECT_EQ(c.Outcome.StaleMemoRemoved, "w_plain.dbt");
+    EXPECT_FALSE(std::filesystem::exists(dir / "w_plain.dbt"));
+
+    // Plain bytes that are no table keep whatever stands beside them.
+    WriteBytes(dir / "w_plain.dbf", Of("no table"));
+    WriteBytes(dir / "w_plain.dbt", Of("someone's file"));
+    c = ConvertCopy(dir, "plain.dbf");
+    ASSERT_TRUE(c.Outcome.Ok());
+    EXPECT_EQ(c.Outcome.StaleMemoRemoved, "");
+    EXPECT_EQ(ReadBytes(dir / "w_plain.dbt"), Of("someone's file"));
+
+    // A memo copy of the same name replaces the earlier memo; nothing else goes.
+    WriteBytes(dir / "m.dbt", memo.File());
+    WriteBytes(dir / "m.dbf", earlierTable);
+    WriteBytes(dir / "w_m.dbf", earlierTable);
+    WriteBytes(dir / "w_m.dbt", Of("earlier memo copy"));
+    c = ConvertCopy(dir, "m.dbf");
+    ASSERT_TRUE(c.Outcome.Ok());
+    EXPECT_EQ(c.Outcome.StaleMemoRemoved, "");
+    EXPECT_EQ(ReadBytes(dir / "w_m.dbt").size(), memo.File().size());
 }
 
 TEST(TableConversion, SaveAsKeepsTablesAndConvertsOtherFilesByteForByte)

@@ -374,9 +374,14 @@ TEST_P(ConformanceTest, TheThreeFrontEndsWriteTheSameCopies)
         if (const std::string differ = Difference(cli, CopiesIn(dir / "web")); !differ.empty())
             disagreement += "command line and web page differ:\n" + differ + "command line: " + cliSaid + "\nweb page: " + webSaid + "\n";
     }
-    if (c.Known)
-        EXPECT_FALSE(disagreement.empty()) << "the front ends agree now: drop the case's known disagreement";
-    else
+    if (c.Known) {
+        // The known disagreement is the web page's: without its column the
+        // others must agree.
+        if (web)
+            EXPECT_FALSE(disagreement.empty()) << "the front ends agree now: drop the case's known disagreement";
+        else
+            EXPECT_TRUE(disagreement.empty()) << disagreement;
+    } else
         EXPECT_TRUE(disagreement.empty()) << disagreement;
 
     // A table's copy reads back in two readers as its source converted.

@@ -6,9 +6,13 @@
 
 #include "CommonDialogs.h"
 #include "DbaseTables.h"
+#include "StandardPages.h"
+#include "TableByteMap.h"
 #include "uLocal_Zelmora.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QTest>
 
 #include <filesystem>
 
@@ -89,6 +93,75 @@ TEST_F(SaveTableTest, AMemoCopyThatCannotBeWrittenLeavesNeitherCopy)
     EXPECT_EQ(messages.Shown[0].Text, QStringLiteral("Cannot save the file:| \"") + Isolated(Path(dir / "copy.FPT"))
                                           + QStringLiteral("\"\n It is a folder."));
     EXPECT_FALSE(std::filesystem::exists(dir / "copy.dbf"));
+}
+
+} // namespace
+} // namespace zelmora
+
+namespace zelmora {
+namespace {
+
+using namespace zelmora::testing;
+using namespace zelmora::testing::dbf;
+
+// Arabic words in IBM864: each Windows-1256 letter by a byte that a table
+// converts to it.
+Bytes Ibm864Words()
+{
+    const std::optional<dbase::TableMap> map = dbase::TableByteMap(SourcePage::Ibm864);
+    std::vector<int> byteFor(256, -1);
+    for (int b = 255; b >= 0x80; --b)
+        byteFor[map->Bytes[static_cast<std::size_t>(b)]] = b;
+    // "كتاب المدينة القديمة" in Windows-1256
+    const Bytes windows = Of("\xDF\xCA\xC7\xC8 \xC7\xE1\xE3\xCF\xED\xE4\xC9 \xC7\xE1\xDE\xCF\xED\xE3\xC9");
+    Bytes out;
+    for (const std::uint8_t c : windows)
+        out.push_back(c == ' ' ? ' ' : static_cast<std::uint8_t>(byteFor[c]));
+    return out;
+}
+
+class TableInStandardPageTest : public DocumentWindowTest {};
+
+// A table read as a standard page keeps its structure on Save As, as the
+// command line keeps it, and Detect Code Page judges it by its text alone,
+// as the command line does.
+TEST_F(TableInStandardPageTest, SaveAsAndDetectAgreeWithTheCommandLine)
+{
+    const Bytes words = Ibm864Words();
+    MemoMaker memo(MemoMaker::Kind::Dbase3);
+    std::vector<Record> rows;
+    for (int r = 0; r < 12; ++r)
+        rows.push_back({false, {Text(words, 40), Number(r, 4), Block10(memo.Add(words))}});
+    WriteBytes(dir / "t.dbf", dbf::MakeTable(0x83, {{Of("NAME"), 'C', 40}, {Of("N"), 'N', 4}, {Of("M"), 'M', 10}}, rows));
+    WriteBytes(dir / "t.dbt", memo.File());
+    std::filesystem::create_directory(dir / "cli");
+    int status = 0;
+    RunCommand(std::string("'") + ZELMORA_CLI_PATH + "' -f IBM864 -d '" + (dir / "cli").string() + "' '"
+                   + (dir / "t.dbf").string() + "' 2>&1",
+               status);
+    ASSERT_EQ(status, 0);
+
+    w.OpenFile(Path(dir / "t.dbf"));
+    Pick(static_cast<int>(SourcePage::Ibm864));
+    SaveAs(Path(dir / "w_t.dbf"));
+    EXPECT_TRUE(messages.Shown.empty()) << messages.Shown.front().Text.toStdString();
+    const Bytes copy = ReadBytes(dir / "w_t.dbf");
+    ASSERT_GT(copy.size(), 30u);
+    EXPECT_EQ(copy[0], 0x83) << "the version byte is kept";
+    EXPECT_EQ(copy[29], 0x7E) << "the language driver says Windows-1256";
+    EXPECT_EQ(copy, ReadBytes(dir / "cli" / "t.dbf"));
+    EXPECT_EQ(ReadBytes(dir / "w_t.dbt"), ReadBytes(dir / "cli" / "t.dbt"));
+
+    const std::string detected = RunCommand(std::string("'") + ZELMORA_CLI_PATH + "' --detect '" + (dir / "t.dbf").string() + "'", status);
+    const std::string page = detected.substr(0, detected.find('\t'));
+    Pick(0);
+    messages.Shown.clear();
+    QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier);
+    if (messages.Shown.empty()) {
+        EXPECT_EQ(NameOf(static_cast<SourcePage>(w.cmpCodePage->currentIndex())), page);
+    } else {
+        EXPECT_TRUE(messages.Shown[0].Text.contains(QString::fromStdString(page))) << messages.Shown[0].Text.toStdString();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // entry it cannot reach is an error.
 
 #include "CliRunner.h"
+#include "DbaseTables.h"
 #include "Fixtures.h"
 #include "TempDir.h"
 
@@ -204,24 +205,38 @@ TEST(CliWalk, ATreeDeeperThanPathMaxIsWalkedWhole)
         ::close(fd);
         fd = next;
     }
-    const int file = ::openat(fd, "deep.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_EQ(::write(file, NafithaWord.data(), NafithaWord.size()), static_cast<ssize_t>(NafithaWord.size()));
-    ::close(file);
+    const auto writeAt = [fd](const char* name, const std::vector<std::uint8_t>& bytes) {
+        const int file = ::openat(fd, name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_EQ(::write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(file);
+    };
+    writeAt("deep.txt", NafithaWord);
+    // A table there finds its memo file by its folder, not by its path.
+    using namespace zelmora::testing::dbf;
+    MemoMaker memo(MemoMaker::Kind::FoxPro);
+    const std::uint32_t block = memo.Add(NafithaWord);
+    writeAt("t.dbf", MakeTable(0xF5, {{Of("M"), 'M', 10}}, {{false, {Block10(block)}}}));
+    writeAt("t.fpt", memo.File());
     ::close(fd);
     const std::string tree = (dir / "tree").string();
 
     CliRun run = RunCli({"--detect", "-r", tree});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_TRUE(run.Out.ends_with("/deep.txt\n")) << run.Out.size();
+    EXPECT_NE(run.Out.find("/deep.txt\n"), std::string::npos) << run.Out.size();
     EXPECT_GT(run.Out.size(), static_cast<std::size_t>(PATH_MAX));
 
     run = RunCli({"-f", "1", "-r", "-d", (dir / "out").string(), tree});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err.find("no memo file"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("t.fpt: converted with its table"), std::string::npos) << run.Err;
     run = RunCli({"-f", "1", "-r", "--beside", tree});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err.find("no memo file"), std::string::npos) << run.Err;
     const std::string converted(WindowsWord.begin(), WindowsWord.end());
     ForDeepFolder(dir / "out", names, [&](int fd) { EXPECT_EQ(ReadAt(fd, "deep.txt"), converted); });
     ForDeepFolder(dir / "tree", names, [&](int fd) { EXPECT_EQ(ReadAt(fd, "w_deep.txt"), converted); });
+    ForDeepFolder(dir / "out", names, [&](int fd) { EXPECT_NE(ReadAt(fd, "t.fpt"), "(none)"); });
+    ForDeepFolder(dir / "tree", names, [&](int fd) { EXPECT_NE(ReadAt(fd, "w_t.fpt"), "(none)"); });
 
     // The temporary folder's own removal takes paths: empty it by descriptor.
     for (const char* top : {"tree", "out"})

@@ -4,7 +4,10 @@
 #include "TableCopy.h"
 #include "TableLayout.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace zelmora {
 namespace {
@@ -52,10 +55,35 @@ void SaveTable(DocumentCopyOutcome& outcome, const FileHandle& in, const dbase::
     }
 }
 
+// The cause of a failure to write Path, where errno alone does not say it.
+CopyFailureCause CauseAt(const std::string& path, const FileError& error)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return CopyFailureCause::Folder;
+    if (error.Errno == ENOENT && std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)))
+        return CopyFailureCause::DanglingLink;
+    return CopyFailureCause::Errno;
+}
+
+DocumentCopyOutcome SaveDocument(const std::string& Source, const std::string& Dest, SourcePage Page,
+                                 TargetEncoding To, const CopyProgress& Progress);
+
 } // namespace
 
 DocumentCopyOutcome SaveDocumentCopy(const std::string& Source, const std::string& Dest, SourcePage Page,
                                      TargetEncoding To, const CopyProgress& Progress)
+{
+    DocumentCopyOutcome outcome = SaveDocument(Source, Dest, Page, To, Progress);
+    if (outcome.Copy.Result == CopyOutcome::Status::DestFailed)
+        outcome.Cause = CauseAt(outcome.FailedFile.empty() ? Dest : outcome.FailedFile, outcome.Copy.Error);
+    return outcome;
+}
+
+namespace {
+
+DocumentCopyOutcome SaveDocument(const std::string& Source, const std::string& Dest, SourcePage Page,
+                                 TargetEncoding To, const CopyProgress& Progress)
 {
     DocumentCopyOutcome outcome;
     CopyOutcome& copy = outcome.Copy;
@@ -106,5 +134,7 @@ DocumentCopyOutcome SaveDocumentCopy(const std::string& Source, const std::strin
         return fail(CopyOutcome::Status::DestFailed);
     return outcome;
 }
+
+} // namespace
 
 } // namespace zelmora

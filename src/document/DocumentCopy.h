@@ -28,6 +28,14 @@ struct CopyOutcome {
     bool Ok() const { return Result == Status::Saved; }
 };
 
+// Why the copy or its memo copy could not be written, where errno alone
+// does not say it.
+enum class CopyFailureCause {
+    Errno,          // Copy.Error says it
+    Folder,         // a folder holds the name
+    DanglingLink,   // a symbolic link to nothing holds the name (never written through)
+};
+
 struct DocumentCopyOutcome {
     CopyOutcome Copy;
     bool IsTable = false;
@@ -40,6 +48,7 @@ struct DocumentCopyOutcome {
     bool TableLeftInPlace = false;
     std::uint64_t Unrepresentable = 0;   // characters written as "?" (U+FFFD in UTF-8)
     std::uint64_t FirstAt = 0;           // the source offset of the first of them
+    CopyFailureCause Cause = CopyFailureCause::Errno;   // with DestFailed
 };
 
 // Converts Source from Page into Dest. Dest is an all-or-nothing output that

@@ -1,15 +1,13 @@
 #pragma once
 
-// What the main window asks of the file names it is given.
+// The file names the main window is given: blank or not, and their bytes.
 
 #include "LocalFileName.h"
 
 #include <QString>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace zelmora {
 
@@ -24,28 +22,6 @@ inline bool IsBlank(const QString& name)
 inline std::string LocalPath(const QString& name)
 {
     return EncodeFileName(name).toStdString();
-}
-
-// A document of that name is there (symbolic links followed). A folder does
-// not count; a FIFO or device does, so that opening it is refused with a
-// message instead of being ignored.
-inline bool DocumentExists(const std::string& path)
-{
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
-}
-
-inline bool IsSymbolicLink(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
-}
-
-inline bool IsFolder(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::is_directory(path, error);
 }
 
 } // namespace zelmora

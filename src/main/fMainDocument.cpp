@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "DocumentDetect.h"
+#include "DocumentOpen.h"
 #include "DocumentPath.h"
 #include "DocumentText.h"
 #include "FileFailure.h"
@@ -31,13 +32,15 @@ void TfrmMain::LoadFile(const QString& Name)
     const std::string path = LocalPath(Name);
     const QString shownName = DisplayFileName(Name);
     // A folder is not a document: the view keeps its text.
-    if (IsFolder(path)) {
+    switch (PlaceOfDocument(path)) {
+    case DocumentPlace::Folder:
         ShowInfo(FileMessage(MsgCannotOpenFileId, shownName, ReasonText(ReasonFolder)));
         return;
-    }
-    if (!DocumentExists(path)) {
+    case DocumentPlace::Missing:
         ShowInfo(FileMessage(MsgCannotfindFileId, shownName));
         return;
+    case DocumentPlace::Present:
+        break;
     }
 
     FileError openError;
@@ -48,9 +51,10 @@ void TfrmMain::LoadFile(const QString& Name)
         DocumentText document;
         {
             // A FIFO or device is refused here at once, never waited on.
-            const FileHandle file = OpenForReading(path, &openError);
-            opened = file.IsOpen();
-            loadedStamp_ = StampFile(file.Fd());
+            const OpenedDocument file = OpenDocumentFile(path);
+            opened = file.Ok();
+            openError = file.Error;
+            loadedStamp_ = file.Stamp;
             if (opened) {
                 // The warning shows while the file is still open and the hourglass on.
                 const auto tooLarge = [this] {
@@ -58,7 +62,7 @@ void TfrmMain::LoadFile(const QString& Name)
                     GetLocalString(MsgFileTooLargeId, text);
                     ShowWarning(text);
                 };
-                document = ReadDocumentText(file, PageOfIndex(FCodePage), MaxTextLength, tooLarge);
+                document = ReadDocumentText(file.File, PageOfIndex(FCodePage), MaxTextLength, tooLarge);
             }
         }
         readError = document.ReadError;
@@ -80,12 +84,12 @@ void TfrmMain::OpenFile(const QString& Name)
 {
     // A folder is not a document: the load says so, and the current file,
     // the caption and the view stay as they were.
-    if (IsFolder(LocalPath(Name))) {
+    if (PlaceOfDocument(LocalPath(Name)) == DocumentPlace::Folder) {
         LoadFile(Name);
         return;
     }
     FFileName = Name;
-    if (DocumentExists(LocalPath(FFileName)))
+    if (PlaceOfDocument(LocalPath(FFileName)) == DocumentPlace::Present)
         ShowFileCaption();
     // A name that is not there (a dropped file that has just been removed) is
     // reported by the load, which leaves the view and the caption as they were.

@@ -7,6 +7,7 @@
 #include "DocumentPath.h"
 #include "FileFailure.h"
 #include "DocumentCopy.h"
+#include "DocumentOpen.h"
 #include "DocumentText.h"
 #include "HourGlassCursor.h"
 #include "LocalFileName.h"
@@ -31,7 +32,7 @@ bool TfrmMain::ConfirmSourceOnDisk()
 {
     // A file that is gone is left to the copy, which says it cannot be read.
     const std::string path = LocalPath(FFileName);
-    if (FFileName.isEmpty() || !loadedStamp_ || !FileExists(path) || !FileChangedSince(path, *loadedStamp_))
+    if (FFileName.isEmpty() || !loadedStamp_ || !DocumentChangedSince(path, *loadedStamp_))
         return true;
     QString text;
     GetLocalString(MsgSourceChangedId, text);
@@ -90,12 +91,17 @@ void TfrmMain::ReportSaveFailure(const DocumentCopyOutcome& Saved, const QString
         reason = ReasonText(ReasonTableNeedsOneByte);
         break;
     default:
-        if (IsFolder(LocalPath(failed)))
+        switch (Saved.Cause) {
+        case CopyFailureCause::Folder:
             reason = ReasonText(ReasonFolder);
-        else if (outcome.Error.Errno == ENOENT && IsSymbolicLink(LocalPath(failed)))
+            break;
+        case CopyFailureCause::DanglingLink:
             reason = ReasonText(ReasonDanglingLink);   // the link stays; nothing is written through it
-        else
+            break;
+        case CopyFailureCause::Errno:
             reason = FailureReason(outcome.Error.Errno);
+            break;
+        }
         if (Saved.TableLeftInPlace)
             reason += QStringLiteral("\n ") + ReasonText(ReasonMemoCopyNotPlaced);
         break;

@@ -65,6 +65,16 @@ Converted ConvertCopy(const TempDir& dir, const std::string& table, const ByteMa
     return c;
 }
 
+// t.dbf, a dBASE III table of one record, with its memo file t.dbt.
+void WriteTableWithMemo(const TempDir& dir)
+{
+    MemoMaker memo(MemoMaker::Kind::Dbase3);
+    const std::uint32_t block = memo.Add(Of("\xA5 memo"));
+    WriteBytes(dir / "t.dbt", memo.File());
+    WriteBytes(dir / "t.dbf", MakeTable(0x83, {{Of("M"), 'M', 10}, {Of("C"), 'C', 3}},
+                                        {{false, {Block10(block), Of("\xA5\xA6\xA7")}}}));
+}
+
 } // namespace
 
 TEST(TableConversion, DbaseThreeOnlyTextAndHighFieldNamesChange)
@@ -275,11 +285,7 @@ TEST(TableConversion, MemoFileFoundInAnyLetterCase)
 TEST(TableConversion, TableAndMemoCopyAreAllOrNothing)
 {
     TempDir dir;
-    MemoMaker memo(MemoMaker::Kind::Dbase3);
-    const std::uint32_t block = memo.Add(Of("\xA5 memo"));
-    WriteBytes(dir / "t.dbt", memo.File());
-    WriteBytes(dir / "t.dbf", MakeTable(0x83, {{Of("M"), 'M', 10}, {Of("C"), 'C', 3}},
-                                        {{false, {Block10(block), Of("\xA5\xA6\xA7")}}}));
+    WriteTableWithMemo(dir);
     WriteBytes(dir / "w_t.dbf", Of("old table"));
 
     // The memo copy cannot be made: a folder holds its name.
@@ -320,11 +326,7 @@ TEST(TableConversion, TableAndMemoCopyAreAllOrNothing)
 TEST(TableConversion, TheMemoCopyFailingAfterTheTablePutsTheTableBack)
 {
     TempDir dir;
-    MemoMaker memo(MemoMaker::Kind::Dbase3);
-    const std::uint32_t block = memo.Add(Of("\xA5 memo"));
-    WriteBytes(dir / "t.dbt", memo.File());
-    WriteBytes(dir / "t.dbf", MakeTable(0x83, {{Of("M"), 'M', 10}, {Of("C"), 'C', 3}},
-                                        {{false, {Block10(block), Of("\xA5\xA6\xA7")}}}));
+    WriteTableWithMemo(dir);
     const auto entries = [&dir] {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))

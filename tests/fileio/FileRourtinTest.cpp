@@ -20,21 +20,10 @@
 #include <unistd.h>
 
 using namespace zelmora;
+using zelmora::testing::Pattern;
 using zelmora::testing::ReadBytes;
 using zelmora::testing::TempDir;
 using zelmora::testing::WriteBytes;
-
-namespace {
-
-std::vector<std::uint8_t> Pattern(std::size_t size)
-{
-    std::vector<std::uint8_t> bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>(i * 7 + 0xA5);
-    return bytes;
-}
-
-} // namespace
 
 TEST(FileRourtin, ExistsOnlyForRegularFiles)
 {

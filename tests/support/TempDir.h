@@ -25,5 +25,7 @@ private:
 
 void WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file);
+// Size bytes of a pattern in which every byte value occurs.
+std::vector<std::uint8_t> Pattern(std::size_t size);
 
 } // namespace zelmora::testing

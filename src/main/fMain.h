@@ -172,6 +172,8 @@ private:
     // Follows the window system's frame: gives the window its stored outer
     // size once the frame is known, and keeps the last normal frame.
     void FollowFrame();
+    // The client size the controls need: the window is never given less.
+    QSize LeastClientSize() const;
     // The caption with the current file's name.
     void ShowFileCaption();
     void CreateMenu();

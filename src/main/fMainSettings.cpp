@@ -62,10 +62,8 @@ void TfrmMain::PlaceAtStart()
     // Never smaller than the controls need (a stored size may be anything),
     // and brought onto a screen too small for it (a netbook, a large scale
     // factor).
-    const QSize least = minimumSizeHint();
-    const auto fit = [&least](QRect place) {
-        place.setSize(place.size().expandedTo(least));
-        return KeepOnScreen(place, ScreenWorkAreas());
+    const auto fit = [this](const QRect& place) {
+        return StartFrame(place, LeastClientSize(), FrameMargins(this, nullptr), ScreenWorkAreas());
     };
     const QRect designed = fit(QRect(pos(), size()));
     move(designed.topLeft());
@@ -84,6 +82,11 @@ void TfrmMain::PlaceAtStart()
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+QSize TfrmMain::LeastClientSize() const
+{
+    return minimumSizeHint().expandedTo(minimumSize());
+}
+
 void TfrmMain::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
@@ -99,7 +102,11 @@ void TfrmMain::FollowFrame()
         fitPending_ = false;
         const QSize outer = pendingOuterSize_.isValid() ? std::exchange(pendingOuterSize_, QSize())
                                                         : frameGeometry().size();
-        const QRect wanted = KeepOnScreen(QRect(frameGeometry().topLeft(), outer), ScreenWorkAreas());
+        // The controls' least size is counted inside the frame now known, so
+        // that a small stored size grows before the frame is kept on screen,
+        // not after it (which would push its bottom off the screen).
+        const QRect wanted =
+            StartFrame(QRect(frameGeometry().topLeft(), outer), LeastClientSize(), frame, ScreenWorkAreas());
         if (wanted != frameGeometry()) {
             move(wanted.topLeft());
             resize(wanted.size().shrunkBy(frame));

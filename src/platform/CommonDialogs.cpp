@@ -18,6 +18,7 @@
 
 #include "LocalFileName.h"
 #include "ScreenFit.h"
+#include "WindowFrame.h"
 
 #include <sys/stat.h>
 
@@ -152,11 +153,26 @@ std::optional<QFont> RunFontDialog(QWidget* owner, const QFont& initial)
             group->hide();
         }
     }
+    QList<QGroupBox*> kept;
     for (QGroupBox* group : groups) {
-        if (group->findChildren<QCheckBox*>().isEmpty())
+        if (group->findChildren<QCheckBox*>().isEmpty()) {
             group->setMinimumHeight(effectsHeight);
+            kept.append(group);
+        }
     }
     GiveButtonsRoom(dialog);
+    // A large font on a small screen takes that height past the screen's
+    // bottom, and the buttons with it: there the sample gives up what the
+    // screen lacks, down to what it needs itself.
+    const QWidget* like = owner ? owner->window() : nullptr;
+    const QMargins frame = FrameMargins(&dialog, like);
+    const int room = WorkAreaFor(like ? like : &dialog).height() - frame.top() - frame.bottom();
+    const int lacking = dialog.minimumSizeHint().height() - room;
+    if (lacking > 0) {
+        for (QGroupBox* group : kept)
+            group->setMinimumHeight(std::max(group->minimumSizeHint().height(), effectsHeight - lacking));
+    }
+    FitOnScreenWhenShown(&dialog, like);
     const QFont opened = dialog.currentFont();
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -124,6 +124,13 @@ QRect KeepOnScreen(const QRect& outer, const QList<QRect>& screens)
                  Fit(sized.top(), height, area.top(), area.height()), width, height);
 }
 
+QRect StartFrame(const QRect& stored, const QSize& least, const QMargins& frame, const QList<QRect>& screens)
+{
+    const QSize needed = least.grownBy(frame).boundedTo(QSize(Far, Far));
+    const QSize size(std::max(stored.width(), needed.width()), std::max(stored.height(), needed.height()));
+    return KeepOnScreen(QRect(QPoint(Bounded(stored.left()), Bounded(stored.top())), size), screens);
+}
+
 QRect FrameToKeep(const QRect& frameNow, bool normalNow, const QRect& normalFrame)
 {
     return normalNow || !normalFrame.isValid() ? frameNow : normalFrame;

@@ -8,6 +8,7 @@
 #include "SettingsText.h"
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -49,6 +50,14 @@ std::pair<std::u16string, std::u16string> WindowMaximizedEntry(const WindowPlace
 // wholly on a screen keeps its place and size. Without screens, outer as it
 // is.
 QRect KeepOnScreen(const QRect& outer, const QList<QRect>& screens);
+
+// The outer frame a window opens with for stored (an outer frame from the
+// settings or the design) when its controls need a client area of least and
+// the window system puts frame around it: stored grown to hold least inside
+// frame, then kept on a screen as KeepOnScreen does. Where a screen is
+// smaller than that, the frame is cut to it from its top left corner, the
+// title bar on it.
+QRect StartFrame(const QRect& stored, const QSize& least, const QMargins& frame, const QList<QRect>& screens);
 
 // The normal frame to keep at close. normalFrame is the last frame the window
 // had while it was normal (neither maximised nor minimised): while the window

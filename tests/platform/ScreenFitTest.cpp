@@ -56,10 +56,11 @@ TEST(ScreenFit, TheControlsKeepTheirStartMarginsOnTheFarSides)
     }
 }
 
-// Qt's Save and Open dialogs with a 22-point desktop font keep to the work
-// area, in English and in Arabic (Qt's translation turns the interface's
-// direction). The suite runs this once more on a small scaled screen.
-TEST(ScreenFit, QtFileDialogsFitTheScreenWithALargeFont)
+// Qt's Save, Open and Font dialogs with a 22-point desktop font keep to the
+// work area, buttons on it, in English and in Arabic (Qt's translation turns
+// the interface's direction). The suite runs this once more on a small
+// scaled screen.
+TEST(ScreenFit, QtDialogsFitTheScreenWithALargeFont)
 {
     const testing::ScopedDesktopFont desktop(22);
     for (const bool arabic : {false, true}) {
@@ -70,25 +71,29 @@ TEST(ScreenFit, QtFileDialogsFitTheScreenWithALargeFont)
             QCoreApplication::processEvents();
             ASSERT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
         }
-        for (const bool save : {true, false}) {
-            SCOPED_TRACE(std::string(save ? "Save" : "Open") + (arabic ? ", Arabic" : ", English"));
+        for (const char* kind : {"Save", "Open", "Font"}) {
+            SCOPED_TRACE(std::string(kind) + (arabic ? ", Arabic" : ", English"));
             QWidget owner;
             owner.setGeometry(WorkAreaFor(&owner).adjusted(10, 10, -10, -10));
             owner.show();
             bool looked = false;
             QTimer::singleShot(0, [&] {
-                auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
                 ASSERT_NE(shown, nullptr);
                 looked = true;
                 testing::ExpectWholeOnScreen(*shown);
                 shown->reject();
             });
-            if (save) {
+            if (kind == std::string("Save")) {
                 SaveDialog dialog(&owner);
                 dialog.setFilter(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"));
                 EXPECT_FALSE(dialog.execute());
-            } else {
+            } else if (kind == std::string("Open")) {
                 OpenDialog dialog(&owner);
+                EXPECT_FALSE(dialog.execute());
+            } else {
+                FontDialog dialog(&owner);
+                dialog.setFont(QApplication::font());
                 EXPECT_FALSE(dialog.execute());
             }
             EXPECT_TRUE(looked);

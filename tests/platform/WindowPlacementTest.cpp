@@ -57,6 +57,38 @@ TEST(WindowPlacement, TheDesignedWindowFitsSmallScreens)
     }
 }
 
+// A stored size smaller than the controls grows to hold them inside the
+// window manager's frame before the frame is kept on the screen: the whole
+// frame, title bar and bottom edge included, ends inside the work area.
+TEST(WindowPlacement, AStartFrameHoldsTheControlsInsideItsFrameOnTheScreen)
+{
+    const QRect area(0, 0, 1366, 768);
+    const QMargins frame(1, 22, 1, 5);
+    const QSize least(256, 138);   // 258x165 with the frame
+    const struct {
+        const char* name;
+        QRect stored, placed;
+    } cases[] = {
+        {"negative size", QRect(100, 100, -500, -300), QRect(100, 100, 258, 165)},
+        {"negative size at the far corner", QRect(1300, 700, -500, -300), QRect(1108, 603, 258, 165)},
+        {"negative size above the screen", QRect(0, -300, -500, -300), QRect(0, 0, 258, 165)},
+        {"big enough for the controls alone", QRect(1200, 650, 256, 138), QRect(1108, 603, 258, 165)},
+        {"room to spare", QRect(50, 40, 600, 400), QRect(50, 40, 600, 400)},
+        {"lowest numbers", QRect(INT_MIN / 2, INT_MIN / 2, INT_MIN / 2, INT_MIN / 2), QRect(0, 0, 258, 165)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect placed = StartFrame(c.stored, least, frame, {area});
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_TRUE(area.contains(placed));
+    }
+    // A work area lower than the controls need: the title bar stays on it.
+    const QRect low(0, 24, 683, 360);
+    EXPECT_EQ(StartFrame(QRect(0, 300, -1, -1), QSize(700, 400), frame, {low}), low);
+    // No frame known yet: the controls' size alone, never below the smallest window.
+    EXPECT_EQ(StartFrame(QRect(10, 10, -5, -5), least, {}, {area}), QRect(10, 10, 256, 150));
+}
+
 TEST(WindowPlacement, TheSettingsKeepTheNormalFrameAndMaximisedApart)
 {
     const WindowPlace places[] = {

@@ -23,7 +23,6 @@ StreamOutcome ConvertStream(const FileHandle& In, Transcoder& Through, Converted
     };
     // A sink that takes no more has failed, unless its Finish says it was
     // only full.
-    const auto put = [&](std::span<const std::uint8_t> converted) { return Out.Put(converted); };
     const auto stop = [&]() {
         Through.Finish();
         return finish(StreamOutcome::Failure::Stopped);
@@ -41,7 +40,7 @@ StreamOutcome ConvertStream(const FileHandle& In, Transcoder& Through, Converted
             return finish(StreamOutcome::Failure::Write);
         }
         std::copy_n(Prefix.data() + done, count, block);
-        if (!put(Through.Convert(block, count)))
+        if (!Out.Put(Through.Convert(block, count)))
             return stop();
         if (!advance(count)) {
             Through.Finish();
@@ -68,7 +67,7 @@ StreamOutcome ConvertStream(const FileHandle& In, Transcoder& Through, Converted
         }
         if (n == 0)
             break;
-        if (!put(Through.Convert(block, static_cast<std::size_t>(n))))
+        if (!Out.Put(Through.Convert(block, static_cast<std::size_t>(n))))
             return stop();
         if (!advance(static_cast<std::size_t>(n))) {
             Through.Finish();
@@ -78,7 +77,7 @@ StreamOutcome ConvertStream(const FileHandle& In, Transcoder& Through, Converted
     const Transcoder::InputEnd end = Through.Finish();
     outcome.Unrepresentable = end.Unrepresentable;
     outcome.FirstAt = end.FirstAt;
-    if (!end.Tail.empty() && !put(end.Tail))
+    if (!end.Tail.empty() && !Out.Put(end.Tail))
         return finish(StreamOutcome::Failure::Stopped);
     return finish(StreamOutcome::Failure::None);
 }

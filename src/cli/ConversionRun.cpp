@@ -333,18 +333,18 @@ int ConversionRun::RunEach()
             reporter_.Error(shown, "cannot create: " + error.Message());
             continue;
         }
-        const auto identifyAt = [&place](const std::string& leaf) -> std::optional<IdentityKey> {
+        const auto identifyAt = [&place](const std::string& name) -> std::optional<IdentityKey> {
             struct stat st {};
-            if (::fstatat(place->Folder, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            if (::fstatat(place->Folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
                 return std::nullopt;
             return IdentityKey{st.st_dev, st.st_ino};
         };
         const auto identifyTarget = [&] { return identifyAt(place->Leaf); };
-        // Why a copy may not take the name Leaf in its folder: it is one of
+        // Why a copy may not take the name Name in its folder: it is one of
         // the inputs, or holds a copy this run wrote (on a file system that
         // ignores letter case too: the name is looked up, not compared).
-        const auto refusalAt = [&](const std::string& leaf, const std::string& shownName) -> std::string {
-            const std::optional<IdentityKey> key = identifyAt(leaf);
+        const auto refusalAt = [&](const std::string& name, const std::string& shownName) -> std::string {
+            const std::optional<IdentityKey> key = identifyAt(name);
             if (const Input* same = InputWithKey(key))
                 return "refused: the output " + shownName + " is the same file as "
                        + (same == &input ? std::string("the input") : "the input " + same->Name) + "; nothing written";

@@ -13,8 +13,10 @@ namespace {
 
 // The memo file of the table that stands at Dest now (in the folder open as
 // Folder, or Dest's own), when a new copy with the memo copy NewMemoCopy
-// (empty: none) would leave it behind.
-std::optional<std::string> EarlierMemoAt(const std::string& Dest, int Folder, const std::string& NewMemoCopy)
+// (empty: none) would leave it behind. The source's own memo file is never
+// one (a table named like the copy in another letter case can find it).
+std::optional<std::string> EarlierMemoAt(const std::string& Dest, int Folder, const std::string& NewMemoCopy,
+                                         const std::optional<FileIdentity>& SourceMemo)
 {
     std::string leaf;
     FileHandle own;
@@ -37,7 +39,10 @@ std::optional<std::string> EarlierMemoAt(const std::string& Dest, int Folder, co
     if (memo.What != MemoLookup::Found::Opened)
         return std::nullopt;
     const std::string newLeaf = std::filesystem::path(NewMemoCopy).filename().string();
-    if (!NewMemoCopy.empty() && IdentifyFile(memo.Handle.Fd()) == IdentifyAt(Folder, newLeaf))
+    const std::optional<FileIdentity> earlierMemo = IdentifyFile(memo.Handle.Fd());
+    if (!NewMemoCopy.empty() && earlierMemo == IdentifyAt(Folder, newLeaf))
+        return std::nullopt;
+    if (SourceMemo && earlierMemo == SourceMemo)
         return std::nullopt;
     return memo.Leaf;
 }
@@ -151,7 +156,12 @@ TableCopyOutcome WriteTableCopy(const FileHandle& In, const TableLayout& Layout,
     // An earlier table in Dest's place may have a memo file that the new
     // copy does not replace (it has none, or one of another extension):
     // it goes once the new copy stands, so no stale memo is left beside it.
-    const std::optional<std::string> staleMemo = EarlierMemoAt(Dest, Place.Folder, outcome.MemoCopy);
+    // It must be no file the caller keeps (an input, a copy of the same run).
+    std::optional<std::string> staleMemo
+        = EarlierMemoAt(Dest, Place.Folder, outcome.MemoCopy,
+                        found.Handle.IsOpen() ? IdentifyFile(found.Handle.Fd()) : std::nullopt);
+    if (staleMemo && Place.MemoCopyRefusal && !Place.MemoCopyRefusal(*staleMemo).empty())
+        staleMemo.reset();
 
     OutputFile tableOut = create(Dest, Place.NewMode, &outcome.Error);
     if (!tableOut.IsOpen())

@@ -396,6 +396,19 @@ TEST(TableConversion, NoStaleMemoStaysBesideANewTable)
     ASSERT_TRUE(c.Outcome.Ok());
     EXPECT_EQ(c.Outcome.StaleMemoRemoved, "");
     EXPECT_EQ(ReadBytes(dir / "w_m.dbt").size(), memo.File().size());
+
+    // An earlier table named like the copy in another letter case finds the
+    // source's own memo file in any letter case: that one is never removed.
+    const Bytes sourceMemo = ReadBytes(dir / "m.dbt");
+    WriteBytes(dir / "M.DBF", earlierTable);
+    FileHandle in = OpenForReading((dir / "m.dbf").string());
+    const auto layout = dbase::ProbeTable(in);
+    ASSERT_TRUE(layout);
+    const dbase::TableCopyOutcome copied
+        = dbase::WriteTableCopy(in, *layout, (dir / "m.dbf").string(), (dir / "M.DBF").string(), Inverting());
+    ASSERT_TRUE(copied.Ok());
+    EXPECT_EQ(copied.StaleMemoRemoved, "");
+    EXPECT_EQ(ReadBytes(dir / "m.dbt"), sourceMemo);
 }
 
 TEST(TableConversion, SaveAsKeepsTablesAndConvertsOtherFilesByteForByte)

@@ -67,22 +67,6 @@ CopyFailureCause CauseAt(const std::string& path, const FileError& error)
 }
 
 DocumentCopyOutcome SaveDocument(const std::string& Source, const std::string& Dest, SourcePage Page,
-                                 TargetEncoding To, const CopyProgress& Progress);
-
-} // namespace
-
-DocumentCopyOutcome SaveDocumentCopy(const std::string& Source, const std::string& Dest, SourcePage Page,
-                                     TargetEncoding To, const CopyProgress& Progress)
-{
-    DocumentCopyOutcome outcome = SaveDocument(Source, Dest, Page, To, Progress);
-    if (outcome.Copy.Result == CopyOutcome::Status::DestFailed)
-        outcome.Cause = CauseAt(outcome.FailedFile.empty() ? Dest : outcome.FailedFile, outcome.Copy.Error);
-    return outcome;
-}
-
-namespace {
-
-DocumentCopyOutcome SaveDocument(const std::string& Source, const std::string& Dest, SourcePage Page,
                                  TargetEncoding To, const CopyProgress& Progress)
 {
     DocumentCopyOutcome outcome;
@@ -136,5 +120,14 @@ DocumentCopyOutcome SaveDocument(const std::string& Source, const std::string& D
 }
 
 } // namespace
+
+DocumentCopyOutcome SaveDocumentCopy(const std::string& Source, const std::string& Dest, SourcePage Page,
+                                     TargetEncoding To, const CopyProgress& Progress)
+{
+    DocumentCopyOutcome outcome = SaveDocument(Source, Dest, Page, To, Progress);
+    if (outcome.Copy.Result == CopyOutcome::Status::DestFailed)
+        outcome.Cause = CauseAt(outcome.FailedFile.empty() ? Dest : outcome.FailedFile, outcome.Copy.Error);
+    return outcome;
+}
 
 } // namespace zelmora

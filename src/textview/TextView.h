@@ -184,6 +184,9 @@ private:
     // The pieces of a line shown sideways, in the order of the screen.
     const ReadingOrder& readingOrderOf(int line) const;
     QTextLayout* pieceLayoutFor(int line, int piece) const;
+    // The text from Start to End laid out as one unwrapped line in the given
+    // direction, at the view's left edge or ending at its right edge.
+    std::unique_ptr<QTextLayout> oneLineLayout(int start, int end, bool rightToLeft, bool alignRight) const;
     double pieceWidth(int line, int piece) const;
     SidewaysRow sidewaysRowOf(int line) const;
     // Where a piece of a line shown sideways is drawn, in viewport coordinates.

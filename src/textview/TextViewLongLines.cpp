@@ -127,9 +127,18 @@ QTextLayout* TextView::rowLayoutFor(int line, int row) const
     if (found != rowLayouts_.end())
         return found->second.get();
     const int end = rowEndOf(line, row);
+    // A right-to-left row ends at the view's right edge.
+    auto layout = oneLineLayout(start, end, rtl_, rtl_);
+    QTextLayout* result = layout.get();
+    rowLayouts_.emplace(start, std::move(layout));
+    return result;
+}
+
+std::unique_ptr<QTextLayout> TextView::oneLineLayout(int start, int end, bool rightToLeft, bool alignRight) const
+{
     auto layout = std::make_unique<QTextLayout>(DisplayTextOf(text().mid(start, end - start)), font(), viewport());
     QTextOption option;
-    option.setTextDirection(rtl_ ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setAlignment(Qt::AlignAbsolute | Qt::AlignLeft);
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(8 * charWidth_);
@@ -140,13 +149,11 @@ QTextLayout* TextView::rowLayoutFor(int line, int row) const
     QTextLine textLine = layout->createLine();
     if (textLine.isValid()) {
         textLine.setLineWidth(UnwrappedLineWidth);
-        const double x = rtl_ ? std::max(0.0, wrapWidth() - textLine.naturalTextWidth()) : 0.0;
+        const double x = alignRight ? std::max(0.0, wrapWidth() - textLine.naturalTextWidth()) : 0.0;
         textLine.setPosition(QPointF(x, baseline_ - textLine.ascent()));
     }
     layout->endLayout();
-    QTextLayout* result = layout.get();
-    rowLayouts_.emplace(start, std::move(layout));
-    return result;
+    return layout;
 }
 
 bool TextView::isSidewaysRow(int block) const
@@ -171,24 +178,9 @@ QTextLayout* TextView::pieceLayoutFor(int line, int piece) const
     const auto found = pieceLayouts_.find(p.start);
     if (found != pieceLayouts_.end())
         return found->second.get();
-    auto layout = std::make_unique<QTextLayout>(DisplayTextOf(text().mid(p.start, p.end - p.start)), font(), viewport());
-    QTextOption option;
     // A piece of a run against the view's reading order is read in the run's
     // own direction; the order of the pieces does the rest (see ReadingOrder).
-    option.setTextDirection(rtl_ != p.against ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setAlignment(Qt::AlignAbsolute | Qt::AlignLeft);
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(8 * charWidth_);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    QTextLine textLine = layout->createLine();
-    if (textLine.isValid()) {
-        textLine.setLineWidth(UnwrappedLineWidth);
-        textLine.setPosition(QPointF(0, baseline_ - textLine.ascent()));
-    }
-    layout->endLayout();
+    auto layout = oneLineLayout(p.start, p.end, rtl_ != p.against, false);
     QTextLayout* result = layout.get();
     pieceLayouts_.emplace(p.start, std::move(layout));
     return result;

@@ -42,8 +42,8 @@
       converting: 'Converting {name}…',
       converted: 'Downloaded {name}.',
       convertedLost: 'Downloaded {name}. Characters written as “?” because Windows-1256 has no place for them: {count}.',
-      zipped: 'Downloaded {name} with {count} files.',
-      zipping: 'Converting {count} files for the ZIP…',
+      zipped: { one: 'Downloaded {name} with 1 file.', other: 'Downloaded {name} with {count} files.' },
+      zipping: { one: 'Converting 1 file for the ZIP…', other: 'Converting {count} files for the ZIP…' },
       emptyFile: '{name} is empty: there is nothing to convert.',
       binaryFile: '{name} is not a text file (it holds zero bytes) and is left out.',
       tableConverted: 'Downloaded {name}: the dBASE table with its structure kept.',
@@ -52,15 +52,23 @@
       tableInCp1256: '{name} is written in Windows-1256: a dBASE table keeps the widths of its fields.',
       tableWidth: '{name} is a dBASE table: it keeps the widths of its fields, so it converts only from a single-byte code page, not from {page}. Nothing was downloaded.',
       tableShort: '{name} ends short: {count} records the header counts are missing; the whole records were converted, {bytes} bytes of a cut-off record kept as they were.',
-      tableTrailing: '{name}: {count} bytes after the records kept as they were.',
-      tableBadMemo: '{name}: {count} memo pointers point outside the memo file or past its end; left as they were.',
+      tableTrailing: { one: '{name}: 1 byte after the records kept as it was.', other: '{name}: {count} bytes after the records kept as they were.' },
+      tableBadMemo: { one: '{name}: 1 memo pointer points outside the memo file or past its end; left as it was.',
+                      other: '{name}: {count} memo pointers point outside the memo file or past its end; left as they were.' },
       unreadable: 'Cannot read {name}: the browser could not read it (it may have been moved, changed or be locked). Nothing was downloaded.',
+      noRoom: 'The browser ran out of room for the converted copy of {name} ({size}): nothing was downloaded, and {name} itself is fine. Choose where to save it (a browser that offers it asks), free disk space, or use a normal rather than a private window.',
+      saveFailed: 'The converted copy of {name} could not be written where you chose: {reason}. The file you chose may be incomplete.',
       unreadablePicked: 'Cannot read {name}: the browser could not read it (it may be a folder, or have been moved, changed or be locked).',
       failed: 'Converting {name} failed: {reason}. Nothing was downloaded.',
       zipTooLarge: 'These files together pass 4 GiB, more than a ZIP archive can hold: download them one by one.',
       nothingToZip: 'There is no file to convert.',
       statusEmpty: 'Empty',
-      statusBinary: 'Not text',
+      statusBinary: 'Left out',
+      notText: 'Not text (it holds zero bytes)',
+      notDetected: 'Nothing to detect',
+      fileList: 'The files and what to do with each',
+      savedTo: 'Saved {name} where you chose.',
+      savedToLost: 'Saved {name} where you chose. Characters written as “?” because Windows-1256 has no place for them: {count}.',
       statusTable: 'dBASE table',
       statusMemo: 'Memo file of {name}',
       statusUnreadable: 'Unreadable',
@@ -109,8 +117,10 @@
       converting: 'جارٍ تحويل {name}…',
       converted: 'نُزِّل {name}.',
       convertedLost: 'نُزِّل {name}. أحرف كُتبت «?» لأنه لا مكان لها في Windows-1256: {count}.',
-      zipped: 'نُزِّل {name} وفيه {count} من الملفات.',
-      zipping: 'جارٍ تحويل {count} من الملفات لملف ZIP…',
+      zipped: { one: 'نُزِّل {name} وفيه ملف واحد.', two: 'نُزِّل {name} وفيه ملفان.', few: 'نُزِّل {name} وفيه {count} ملفات.',
+                many: 'نُزِّل {name} وفيه {count} ملفًا.', other: 'نُزِّل {name} وفيه {count} ملف.' },
+      zipping: { one: 'جارٍ تحويل ملف واحد لملف ZIP…', two: 'جارٍ تحويل ملفين لملف ZIP…', few: 'جارٍ تحويل {count} ملفات لملف ZIP…',
+                 many: 'جارٍ تحويل {count} ملفًا لملف ZIP…', other: 'جارٍ تحويل {count} ملف لملف ZIP…' },
       emptyFile: '{name} فارغ: لا شيء فيه لتحويله.',
       binaryFile: '{name} ليس ملفًا نصيًا (فيه بايتات صفرية) فتُرك.',
       tableConverted: 'نُزِّل {name}: جدول dBASE ببنيته كما هي.',
@@ -122,12 +132,19 @@
       tableTrailing: '{name}: بقيت {count} من البايتات بعد السجلات كما هي.',
       tableBadMemo: '{name}: {count} من مؤشرات المذكرات تشير إلى خارج ملف المذكرات أو بعد نهايته، فتُركت كما هي.',
       unreadable: 'تعذّرت قراءة {name}: لم يستطع المتصفح قراءته (لعله نُقل أو تغيّر أو أنه مقفل). لم يُنزَّل شيء.',
+      noRoom: 'نفدت مساحة المتصفح للنسخة المحوّلة من {name} ({size}): لم يُنزَّل شيء، و{name} نفسه سليم. اختر مكان حفظها (يسألك المتصفح الذي يتيح ذلك)، أو أفرغ مساحة على القرص، أو استعمل نافذة عادية لا خاصة.',
+      saveFailed: 'تعذّرت كتابة النسخة المحوّلة من {name} حيث اخترت: {reason}. قد يكون الملف الذي اخترته ناقصًا.',
       unreadablePicked: 'تعذّرت قراءة {name}: لم يستطع المتصفح قراءته (لعله مجلد، أو نُقل أو تغيّر أو أنه مقفل).',
       failed: 'فشل تحويل {name}: {reason}. لم يُنزَّل شيء.',
       zipTooLarge: 'تتجاوز هذه الملفات معًا 4 غيغابايت، وهو أكثر مما يتسع له ملف ZIP: نزّلها واحدًا واحدًا.',
       nothingToZip: 'لا ملف لتحويله.',
       statusEmpty: 'فارغ',
-      statusBinary: 'ليس نصًا',
+      statusBinary: 'متروك',
+      notText: 'ليس نصًا (فيه بايتات صفرية)',
+      notDetected: 'لا شيء لاكتشافه',
+      fileList: 'الملفات وما يُفعل بكل منها',
+      savedTo: 'حُفظ {name} حيث اخترت.',
+      savedToLost: 'حُفظ {name} حيث اخترت. أحرف كُتبت «?» لأنه لا مكان لها في Windows-1256: {count}.',
       statusTable: 'جدول dBASE',
       statusMemo: 'ملف مذكرات {name}',
       statusUnreadable: 'تعذّرت قراءته',
@@ -152,8 +169,14 @@
 
   let language = 'en';
 
+  // A message with a count may have a form for each plural category of
+  // the language (one, two, few, many, other): the one for fields.count.
   function text(key, fields = {}) {
-    const template = strings[language][key] ?? strings.en[key] ?? key;
+    let template = strings[language][key] ?? strings.en[key] ?? key;
+    if (typeof template === 'object') {
+      const form = new Intl.PluralRules(language).select(Number(fields.count));
+      template = template[form] ?? template.other;
+    }
     return template.replace(/\{(\w+)\}/g, (_, name) => (name in fields ? String(fields[name]) : `{${name}}`));
   }
 

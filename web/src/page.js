@@ -127,6 +127,7 @@
       item.detected = found.page;
       item.page = found.page;
       item.confidence = found.confidence;
+      item.copy = found.copy;
       if (found.table) {
         item.kind = 'table';
         item.memo = found.memo;
@@ -227,6 +228,19 @@
     return b;
   }
 
+  // What the Detected column says: the page and how sure detection is,
+  // or that there is no text to name a page for.
+  function detectedText(item) {
+    if (item.kind === 'binary') return t('notText');
+    if (item.kind === 'pending' || item.kind === 'memo') return '';
+    if (item.kind === 'empty' || item.kind === 'unreadable' || item.detected === null) return t('notDetected');
+    return t('confidence', { page: state.pages[item.detected], value: item.confidence.toFixed(2) });
+  }
+
+  // The column headings, also shown beside each value when a narrow screen
+  // lays each file out as a block.
+  const COLUMNS = ['colFile', 'colSize', 'colDetected', 'colPage', 'colStatus', 'colActions'];
+
   function renderRow(item) {
     let row = document.querySelector(`tr[data-id="${item.id}"]`);
     if (!row) {
@@ -246,10 +260,11 @@
     name.textContent = item.path;
     cell(name).className = 'name';
     cell(i18n.size(item.file.size)).className = 'number';
-    cell(item.detected === null ? '' : t('confidence', { page: state.pages[item.detected], value: item.confidence.toFixed(2) }));
+    cell(detectedText(item));
 
     const select = document.createElement('select');
     select.setAttribute('aria-label', t('pageOf', { name: item.path }));
+    select.dataset.key = `page-${item.id}`;
     state.pages.forEach((page, index) => select.add(new Option(page, index)));
     select.value = item.page;
     select.disabled = !convertible(item) || state.busy;
@@ -260,18 +275,23 @@
     });
     cell(select);
     cell(statusOf(item));
-    const actions = cell(document.createElement('div'));
+    const actions = document.createElement('div');
     actions.className = 'row-actions';
+    cell(actions);
     const look = button(t('previewFile'), t('previewFileLabel', { name: item.path }), () => selectFile(item.id));
     look.setAttribute('aria-pressed', String(state.selected === item.id));
+    look.dataset.key = `preview-${item.id}`;
     look.disabled = !convertible(item);
     const save = button(t('download'), t('downloadLabel', { name: item.path }), () => downloadOne(item));
     save.disabled = !convertible(item) || state.busy;
     save.className = 'download';
-    actions.firstChild.append(look, save);
+    save.dataset.key = `download-${item.id}`;
+    actions.append(look, save);
+    for (const [index, td] of [...row.children].entries()) td.dataset.label = t(COLUMNS[index]);
   }
 
   function render() {
+    const focused = document.activeElement && document.activeElement.dataset ? document.activeElement.dataset.key : undefined;
     const any = state.files.length > 0;
     $('file-table').hidden = !any;
     $('no-files').hidden = any;
@@ -282,6 +302,12 @@
     $('remove-all').disabled = state.busy || !any;
     $('pick-files').disabled = state.busy;
     $('pick-folder').disabled = state.busy;
+    // The target is fixed while a conversion runs.
+    for (const radio of document.querySelectorAll('input[name="target"]')) radio.disabled = state.busy;
+    if (focused) {
+      const again = document.querySelector(`[data-key="${focused}"]`);
+      if (again && again !== document.activeElement && !again.disabled) again.focus();
+    }
   }
 
   // ---- preview ----------------------------------------------------------
@@ -320,6 +346,14 @@
   const utf8Target = () => document.querySelector('input[name="target"]:checked').value === 'utf8';
   const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
 
+  // A text file at least this large is written straight into the file the
+  // user chooses, where the browser offers a save picker: no size limit,
+  // and no copy of it in the browser's memory.
+  state.pickerFrom = 64 * 1024 * 1024;
+  const picks = (item) => item.kind === 'text' && typeof self.showSaveFilePicker === 'function' && item.file.size >= state.pickerFrom;
+
+  // Hands Blob to the browser as a download named Name, and lets go of it
+  // as soon as the download has begun: the download keeps what it needs.
   function save(blob, name) {
     const url = URL.createObjectURL(blob);
     const a = document.createElement('a');
@@ -329,19 +363,28 @@
     document.body.append(a);
     a.click();
     a.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    setTimeout(() => URL.revokeObjectURL(url), 1000);
   }
 
-  function failure(item, error) {
+  // True when the browser can still read File (its first byte).
+  async function readable(file) {
+    try { await file.slice(0, 1).arrayBuffer(); return true; } catch { return false; }
+  }
+
+  async function failure(item, error) {
+    const name = isolate(item.path);
     if (error && error.name === 'AbortError') return ['cancelled'];
-    if (error && error.name === 'TableWidth') return ['tableWidth', { name: isolate(item.path), page: state.pages[item.page] }];
+    if (error && error.name === 'TableWidth') return ['tableWidth', { name, page: state.pages[item.page] }];
+    if (error && error.name === 'NoRoom') return ['noRoom', { name, size: i18n.size(error.size || item.file.size) }];
+    if (error && error.name === 'SaveFailed') return ['saveFailed', { name, reason: error.message }];
     if (error && (error.name === 'NotReadableError' || error.name === 'NotFoundError')) {
       const memo = error.file && error.file !== item.file.name ? companionsOf(item).find((f) => f.file.name === error.file) : null;
       if (memo) return ['unreadable', { name: isolate(memo.path) }];
-      item.kind = 'unreadable';
-      return ['unreadable', { name: isolate(item.path) }];
+      // Left convertible while the browser can still read it: a later try may work.
+      if (!(await readable(item.file))) item.kind = 'unreadable';
+      return ['unreadable', { name }];
     }
-    return ['failed', { name: isolate(item.path), reason: error.message || error.name }];
+    return ['failed', { name, reason: error.message || error.name }];
   }
 
   // Stops the conversion under way; what it made so far is dropped.
@@ -350,34 +393,44 @@
     if (state.converting) worker.postMessage({ type: 'cancel', id: state.converting });
   }
 
-  async function busy(work) {
+  // Runs Work with the page busy: the controls that would change it off,
+  // the keyboard on Cancel meanwhile, and afterwards on the control keyed
+  // ReturnTo (the button that started it).
+  async function busy(returnTo, work) {
     state.busy = true;
     state.cancelling = false;
     showProgress(0, 1);
     render();
+    const lost = () => !document.activeElement || document.activeElement === document.body || document.activeElement.disabled
+      || document.activeElement.closest('[hidden]');
+    if (lost()) $('cancel').focus();
     try { await work(); } finally {
       state.busy = false;
       state.converting = 0;
+      const onCancel = document.activeElement === $('cancel');
       hideProgress();
       render();
+      const back = document.querySelector(`[data-key="${returnTo}"]`);
+      if ((onCancel || lost()) && back && !back.disabled) back.focus();
     }
   }
 
-  // Converts Item: a text through the stream, a table with its structure.
-  // The result names the copy (Name, when given, else the core's copy name
-  // for the file) and a table's memo copy after it.
-  function convertItem(item, crc, progress, name) {
+  // Converts Item: a text through the stream (into Handle, a file the user
+  // chose, when given), a table with its structure. The result names the
+  // copy (Name, when given, else the core's copy name for the file) and a
+  // table's memo copy after it.
+  function convertItem(item, { crc, progress, name, utf8, handle }) {
     if (item.kind === 'table') return call('convertTable', { file: item.file, companions: companionFiles(item), page: item.page, crc, name }, progress);
-    return call('convert', { file: item.file, page: item.page, utf8: utf8Target(), crc, name }, progress);
+    return call('convert', { file: item.file, page: item.page, utf8, crc, name, handle }, progress);
   }
 
   // What a table's conversion adds to say: its memo file not picked, the
   // target it was written in, what was kept as it was.
-  function tableNotes(item, result) {
+  function tableNotes(item, result, utf8) {
     const name = isolate(item.path);
     const notes = [];
     if (result.memoFields && !result.memo) notes.push(['tableMemoMissing', { name }]);
-    if (utf8Target()) notes.push(['tableInCp1256', { name }]);
+    if (utf8) notes.push(['tableInCp1256', { name }]);
     const [missing, partial, trailing, badMemo] = result.kept;
     if (missing) notes.push(['tableShort', { name, count: missing, bytes: partial }]);
     if (trailing) notes.push(['tableTrailing', { name, count: trailing }]);
@@ -386,63 +439,78 @@
     return notes;
   }
 
-  function downloadOne(item) {
+  async function downloadOne(item) {
     showMessage();
-    return busy(async () => {
+    // The target as it was clicked: it stays fixed for the run.
+    const utf8 = utf8Target();
+    let handle = null;
+    if (picks(item)) {
+      // Asked at once, while the click still lets the page open a dialog.
+      try {
+        handle = await self.showSaveFilePicker({ suggestedName: item.copy });
+      } catch (error) {
+        if (error && error.name === 'AbortError') return;   // the user chose no file
+        handle = null;                                       // no picker after all: a download
+      }
+    }
+    await busy(`download-${item.id}`, async () => {
       setStatus(['converting', { name: isolate(item.path) }]);
       try {
-        const result = await convertItem(item, false, (done, total) => showProgress(done, total));
+        const result = await convertItem(item, { crc: false, progress: (done, total) => showProgress(done, total), utf8, handle });
         const { name } = result;
-        save(result.blob, name);
+        if (!handle) save(result.blob, name);
         item.done = true;
         if (item.kind === 'table') {
           const memo = result.memo ? result.memo.name : null;
           if (memo) save(result.memo.blob, memo);
           setStatus(memo ? ['tableWithMemo', { name: isolate(name), memo: isolate(memo) }] : ['tableConverted', { name: isolate(name) }]);
-          showMessage(...tableNotes(item, result));
+          showMessage(...tableNotes(item, result, utf8));
           return;
         }
-        setStatus(result.unrepresentable
-          ? ['convertedLost', { name: isolate(name), count: result.unrepresentable }]
-          : ['converted', { name: isolate(name) }]);
+        const saved = { name: isolate(handle ? handle.name : name), count: result.unrepresentable };
+        if (handle) setStatus([result.unrepresentable ? 'savedToLost' : 'savedTo', saved]);
+        else setStatus([result.unrepresentable ? 'convertedLost' : 'converted', saved]);
       } catch (error) {
         setStatus();
-        showMessage(failure(item, error));
+        showMessage(await failure(item, error));
       }
     });
   }
 
-  function downloadAll() {
+  async function downloadAll() {
     showMessage();
     const items = state.files.filter(convertible);
-    if (items.length === 0) { showMessage(['nothingToZip']); return Promise.resolve(); }
-    return busy(async () => {
+    if (items.length === 0) { showMessage(['nothingToZip']); return; }
+    const utf8 = utf8Target();
+    await busy('download-all', async () => {
       const total = items.reduce((sum, item) => sum + item.file.size, 0);
       let before = 0;
-      const entries = [];
+      let entries = [];
       const notes = [];
       const names = uniqueNames(items.map((item) => item.path));
       setStatus(['zipping', { count: items.length }]);
       for (const [index, item] of items.entries()) {
         try {
-          const result = await convertItem(item, true, (done) => showProgress(before + done, total), baseName(names[index]));
+          const result = await convertItem(item, { crc: true, progress: (done) => showProgress(before + done, total), name: baseName(names[index]), utf8 });
           entries.push({ name: names[index], blob: result.blob, size: result.size, crc: result.crc });
           if (result.memo) entries.push({ ...result.memo, name: folderOf(names[index]) + result.memo.name });
-          if (item.kind === 'table') notes.push(...tableNotes(item, result));
+          if (item.kind === 'table') notes.push(...tableNotes(item, result, utf8));
         } catch (error) {
           setStatus();
-          showMessage(failure(item, error));
+          showMessage(await failure(item, error));
           return;
         }
         before += item.file.size;
         if (state.cancelling) { setStatus(); showMessage(['cancelled']); return; }
       }
       const zip = makeZip(entries);
+      const count = entries.length;
+      entries = null;   // the archive holds the copies now
       if (!zip) { setStatus(); showMessage(['zipTooLarge']); return; }
       const name = 'zelmora-converted.zip';
       save(zip, name);
       items.forEach((item) => { item.done = true; });
-      setStatus(['zipped', { name: isolate(name), count: entries.length }]);
+      setStatus(['zipped', { name: isolate(name), count }]);
       showMessage(...notes);
     });
   }
@@ -471,6 +539,14 @@
 
   // ---- start ---------------------------------------------------------------
 
+  // Served over the web, the page keeps its own files through its service
+  // worker, so that it opens and converts offline after the first visit
+  // (and the browser offers to install it). From disk it needs none.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(() => { /* online only, as before */ });
+  }
+
   function start() {
     applyLanguage(storedLanguage() || i18n.preferredLanguage(navigator.languages || [navigator.language]));
     $('language').addEventListener('click', () => {
@@ -496,7 +572,14 @@
     window.addEventListener('drop', (event) => event.preventDefault());
     $('download-all').addEventListener('click', downloadAll);
     $('cancel').addEventListener('click', cancel);
-    $('remove-all').addEventListener('click', () => { state.files = []; clearPreview(); showMessage(); setStatus(); render(); });
+    $('remove-all').addEventListener('click', () => {
+      state.files = [];
+      clearPreview();
+      showMessage();
+      setStatus();
+      render();
+      $('pick-files').focus();   // the button itself is now off
+    });
     for (const radio of document.querySelectorAll('input[name="target"]')) radio.addEventListener('change', () => state.files.forEach((f) => { f.done = false; }));
 
     try {
@@ -504,7 +587,7 @@
     } catch (error) {
       workerReady = Promise.reject(error);
     }
-    workerReady.then(() => { document.body.dataset.ready = 'true'; render(); },
+    workerReady.then(() => { document.body.dataset.ready = 'true'; render(); keepForOffline(); },
       (error) => showMessage(['loadFailed', { reason: error.message }]));
   }
 

@@ -166,14 +166,14 @@ function detect(job) {
   if (count > 0 && core._zl_table_head(input, count, file.size)) {
     const table = detectTable(job);
     if (table) {
-      postMessage({ type: 'detected', id: job.id, table: true, hasNul: false, ...table });
+      postMessage({ type: 'detected', id: job.id, table: true, hasNul: false, copy: copyName(job), ...table });
       return;
     }
     heap().set(bytes, input);
   }
   const best = core._zl_detect(input, count);
   const confidence = core._zl_detect_confidence();
-  postMessage({ type: 'detected', id: job.id, page: best, confidence, hasNul: bytes.indexOf(0) !== -1 });
+  postMessage({ type: 'detected', id: job.id, page: best, confidence, hasNul: bytes.indexOf(0) !== -1, copy: copyName(job) });
 }
 
 // Converts one slice already in the core's memory; returns a copy of the output.
@@ -241,19 +241,46 @@ async function convert(job) {
       if (n) controller.enqueue(heap().slice(core._zl_output(), core._zl_output() + n));
     },
   });
-  let blob;
+  const converted = file.stream().pipeThrough(through);
+  let blob = null;
   try {
-    blob = await new Response(file.stream().pipeThrough(through)).blob();
+    if (job.handle) await saveInto(job.handle, converted);
+    else blob = await new Response(converted).blob();
   } catch (error) {
     core._zl_convert_end();
-    // Not stopped here: the browser could not read the file (removed,
-    // changed since it was picked, no permission).
-    throw stopped || Object.assign(new Error(String(error && error.message || error)), { name: 'NotReadableError' });
+    // Stopped here, or the file could not be read (removed, changed since it
+    // was picked, no permission); else the copy found no room: the browser
+    // keeps a Blob in memory (all of it in a private window), or the disk
+    // is full.
+    if (stopped) throw stopped;
+    if (!stillReadable(file)) throw Object.assign(new Error(String(error && error.message || error)), { name: 'NotReadableError' });
+    if (job.handle) throw Object.assign(new Error(String(error && error.message || error)), { name: 'SaveFailed' });
+    throw Object.assign(new Error(String(error && error.message || error)), { name: 'NoRoom', size });
   }
   const unrepresentable = core._zl_unrepresentable();
   const checksum = core._zl_output_crc32() >>> 0;
   postMessage({ type: 'progress', id: job.id, done: read, total: file.size });
   postMessage({ type: 'converted', id: job.id, name, blob, size, crc: checksum, unrepresentable });
+}
+
+// True when the browser can still read File: a file it cannot read, having
+// read it at first, was removed or changed since it was picked.
+function stillReadable(file) {
+  try { readSlice(file, 0, Math.min(1, file.size)); return true; } catch { return false; }
+}
+
+// Writes Stream into the file the user chose (Handle): the browser writes
+// it beside the file and puts it in place when the stream ends whole; a
+// stream that fails leaves the chosen file as it was.
+async function saveInto(handle, stream) {
+  let writable;
+  try {
+    writable = await handle.createWritable();
+  } catch (error) {
+    stream.cancel(error).catch(() => {});
+    throw error;
+  }
+  await stream.pipeTo(writable);
 }
 
 const handlers = { detect, preview, convert, convertTable };

@@ -7,7 +7,8 @@ import { mkdir, rm } from 'node:fs/promises';
 import { extname, join, resolve, sep } from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8' };
+const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
+                '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 
 // Serves Root on 127.0.0.1 at a free port.
 export async function serve(root) {
@@ -38,12 +39,16 @@ export async function launch() {
 
 // A page whose requests are all recorded; any to an origin other than
 // Allowed is refused. Downloads land in Folder, under the name the page gave.
-export async function openPage(browser, { allowedOrigin, downloads, languages }) {
-  const context = await browser.createBrowserContext();
+// Intercept false leaves the requests alone (recorded still): a service
+// worker's answers are then the page's own.
+// Shared puts the page in the browser's own (not private) context.
+export async function openPage(browser, { allowedOrigin, downloads, languages, intercept = true, shared = false }) {
+  const context = shared ? browser.defaultBrowserContext() : await browser.createBrowserContext();
   const page = await context.newPage();
   const requests = [];
-  await page.setRequestInterception(true);
+  if (intercept) await page.setRequestInterception(true);
   page.on('request', (request) => {
+    if (!intercept) { requests.push(request.url()); return; }
     const url = request.url();
     requests.push(url);
     const own = url.startsWith('data:') || url.startsWith('blob:') || (allowedOrigin && url.startsWith(allowedOrigin + '/'))
@@ -60,7 +65,7 @@ export async function openPage(browser, { allowedOrigin, downloads, languages })
   await mkdir(downloads, { recursive: true });
   const cdp = await browser.target().createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true,
-    browserContextId: context.id });
+    ...(shared ? {} : { browserContextId: context.id }) });
   const finished = [];
   const waiters = [];
   cdp.on('Browser.downloadWillBegin', (e) => finished.push({ guid: e.guid, name: e.suggestedFilename, state: 'started', began: Date.now() }));

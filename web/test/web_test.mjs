@@ -8,6 +8,7 @@ import { createRequire } from 'node:module';
 import { join, resolve, basename, dirname } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { serve, launch, openPage, pickFiles, waitIdle } from './harness.mjs';
+import { appChecks } from './app_test.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const [cli, buildWeb, work] = process.argv.slice(2).map((p) => resolve(p));
@@ -18,7 +19,10 @@ mkdirSync(shots, { recursive: true });
 
 let passed = 0;
 let failed = 0;
+// WEB_ONLY=REGEX runs only the checks whose names match (while working on them).
+const only = process.env.WEB_ONLY ? new RegExp(process.env.WEB_ONLY) : null;
 async function check(name, body) {
+  if (only && !only.test(name)) return;
   try {
     await body();
     passed++;
@@ -103,8 +107,7 @@ async function axeScan(page, label) {
     const r = await axe.run(document, { resultTypes: ['violations'] });
     return r.violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(' ')).slice(0, 3) }));
   });
-  const bad = result.filter((v) => v.impact === 'serious' || v.impact === 'critical');
-  assert(bad.length === 0, `${label}: ${JSON.stringify(bad)}`);
+  assert(result.length === 0, `${label}: ${JSON.stringify(result)}`);
 }
 
 // ---- every page, both targets --------------------------------------------------
@@ -208,14 +211,14 @@ await check('the ZIP writer refuses an archive past 4 GiB and makes repeated nam
 });
 
 await main.page.screenshot({ path: join(shots, 'page-english.png'), fullPage: true });
-await check('axe finds no serious or critical violation in English', () => axeScan(main.page, 'English'));
+await check('axe finds no violation in English', () => axeScan(main.page, 'English'));
 await main.page.click('#language');
 await check('the switch shows the page in Arabic, mirrored', async () => {
   const [lang, dir] = await main.page.evaluate(() => [document.documentElement.lang, document.documentElement.dir]);
   assert(lang === 'ar' && dir === 'rtl', `lang ${lang}, dir ${dir}`);
 });
 await main.page.screenshot({ path: join(shots, 'page-arabic.png'), fullPage: true });
-await check('axe finds no serious or critical violation in Arabic', () => axeScan(main.page, 'Arabic'));
+await check('axe finds no violation in Arabic', () => axeScan(main.page, 'Arabic'));
 const mainRequests = main.requests.slice();
 await main.context.close();
 
@@ -448,10 +451,13 @@ await check('the page opened from disk (file://) detects and converts', async ()
 await check('no request leaves the page\'s own origin, and none follows its own files', async () => {
   const outside = mainRequests.filter((u) => !u.startsWith(origin + '/') && !u.startsWith('blob:') && !u.startsWith('data:'));
   assert(outside.length === 0, `requests elsewhere: ${outside.join(', ')}`);
-  const own = new Set(['/', '/style.css', '/i18n.js', '/zip.js', '/engine.js', '/page.js']);
+  const own = new Set(['/', '/style.css', '/i18n.js', '/zip.js', '/engine.js', '/page.js', '/sw.js', '/manifest.webmanifest', '/icons/zelmora-48.png']);
   const extra = mainRequests.filter((u) => u.startsWith(origin + '/') && !own.has(new URL(u).pathname));
   assert(extra.length === 0, `requests beyond the page's files: ${extra.join(', ')}`);
 });
+
+// ---- the page as an app -------------------------------------------------------------
+await appChecks({ check, assert, browser, buildWeb, work, fixtures, tables, downloads, shots, cliConvert, freshPage, axeScan, sameBytes });
 
 await browser.close();
 server.close();

@@ -1,4 +1,5 @@
 #include "ConversionRun.h"
+#include "ReasonWords.h"
 
 #include "BlockWriter.h"
 #include "ConvertStream.h"
@@ -71,6 +72,11 @@ private:
     int RunStream();
     int RunEach();
     FileHandle OpenInput(const Input& input, FileError& error);
+    // Why an input could not be opened, in words.
+    std::string OpenFailure(const FileError& error) const
+    {
+        return error.Own == FileReason::ClosedStandardStream ? closedWhy_ : Words(error);
+    }
     // Reads the input to its end, converting and writing each block.
     Pumped Pump(const Input& input, const FileHandle& in, const FileHandle& out, FileError& error,
                 std::uint64_t& written);
@@ -131,7 +137,7 @@ int ConversionRun::Run()
         }
         FileError error;
         if (!places_.OpenOutputFolder(error)) {
-            reporter_.Error(options_.OutputDir, "cannot open the folder: " + error.Message());
+            reporter_.Error(options_.OutputDir, "cannot open the folder: " + Words(error));
             return ExitFailed;
         }
     }
@@ -183,7 +189,7 @@ int ConversionRun::RunStream()
         standardOutput = FileHandle(::dup(streams_.Out));
         if (!standardOutput.IsOpen()) {
             error.Errno = errno;
-            reporter_.Error(outName, "cannot write: " + error.Message());
+            reporter_.Error(outName, "cannot write: " + Words(error));
             return ExitFailed;
         }
     } else {
@@ -193,7 +199,7 @@ int ConversionRun::RunStream()
         }
         file = OutputFile::Create(options_.Output, &error, DestKind::AnyWritable, JoinedMode());
         if (!file.IsOpen()) {
-            reporter_.Error(outName, "cannot create: " + error.Message());
+            reporter_.Error(outName, "cannot create: " + Words(error));
             return ExitFailed;
         }
     }
@@ -210,7 +216,7 @@ int ConversionRun::RunStream()
             continue;
         FileHandle in = OpenInput(input, error);
         if (!in.IsOpen()) {
-            reporter_.Error(input.Shown(), "cannot open: " + error.Message());
+            reporter_.Error(input.Shown(), "cannot open: " + OpenFailure(error));
             bar_->FileDone();
             inputFailed = true;
             continue;
@@ -236,11 +242,11 @@ int ConversionRun::RunStream()
         }
         if (pumped == Pumped::WriteFailed) {
             // Nothing more can reach this output.
-            reporter_.Error(outName, "cannot write: " + error.Message());
+            reporter_.Error(outName, "cannot write: " + Words(error));
             return ExitFailed;
         }
         if (pumped == Pumped::ReadFailed) {
-            reporter_.Error(input.Shown(), "cannot read: " + error.Message());
+            reporter_.Error(input.Shown(), "cannot read: " + Words(error));
             inputFailed = true;
         }
         bar_->FileDone();
@@ -253,7 +259,7 @@ int ConversionRun::RunStream()
             return ExitFailed;
         }
         if (!file.Commit(&error))
-            reporter_.Error(outName, "cannot write: " + error.Message());
+            reporter_.Error(outName, "cannot write: " + Words(error));
     }
     return reporter_.ErrorCount() == 0 ? ExitOk : ExitFailed;
 }
@@ -301,7 +307,7 @@ int ConversionRun::RunEach()
 
         FileHandle in = OpenInput(input, error);
         if (!in.IsOpen()) {
-            reporter_.Error(input.Shown(), "cannot open: " + error.Message());
+            reporter_.Error(input.Shown(), "cannot open: " + OpenFailure(error));
             continue;
         }
         // A copy this run wrote is never converted again as an input.
@@ -330,7 +336,7 @@ int ConversionRun::RunEach()
         std::string shown;
         const std::optional<CopyPlace> place = places_.Find(input.Walked, error, shown);
         if (!place) {
-            reporter_.Error(shown, "cannot create: " + error.Message());
+            reporter_.Error(shown, "cannot create: " + Words(error));
             continue;
         }
         const auto identifyAt = [&place](const std::string& name) -> std::optional<IdentityKey> {
@@ -385,21 +391,21 @@ int ConversionRun::RunEach()
         // waited on, and a symbolic link there is never written through.
         OutputFile file = OutputFile::CreateIn(place->Folder, place->Leaf, &error, NewModeFrom(in));
         if (!file.IsOpen()) {
-            reporter_.Error(target, "cannot create: " + error.Message());
+            reporter_.Error(target, "cannot create: " + Words(error));
             continue;
         }
         std::uint64_t written = 0;
         const Pumped pumped = Pump(input, in, file.Handle(), error, written);
         if (pumped == Pumped::ReadFailed) {
-            reporter_.Error(input.Shown(), "cannot read: " + error.Message());
+            reporter_.Error(input.Shown(), "cannot read: " + Words(error));
             continue;   // the partial copy is discarded
         }
         if (pumped == Pumped::WriteFailed) {
-            reporter_.Error(target, "cannot write: " + error.Message());
+            reporter_.Error(target, "cannot write: " + Words(error));
             continue;
         }
         if (!file.Commit(&error)) {
-            reporter_.Error(target, "cannot write: " + error.Message());
+            reporter_.Error(target, "cannot write: " + Words(error));
             continue;
         }
         if (const std::optional<IdentityKey> copyKey = identifyTarget())
@@ -419,7 +425,7 @@ FileHandle ConversionRun::OpenInput(const Input& input, FileError& error)
         if (const std::optional<std::string> closed = named ? ClosedStreamBehind(input.Name, streams_) : std::nullopt) {
             closedWhy_ = *closed;
             error.Errno = EBADF;
-            error.Why = closedWhy_.c_str();
+            error.Own = FileReason::ClosedStandardStream;
             return {};
         }
         return OpenWalkedInput(input.Walked, inputFolders_, error,

@@ -1,4 +1,5 @@
 #include "DetectRun.h"
+#include "ReasonWords.h"
 
 #include "ClosedStreams.h"
 #include "DocumentDetect.h"
@@ -22,7 +23,7 @@ bool Flush(const FileHandle& out, std::string& lines, Reporter& reporter)
 {
     FileError error;
     if (!out.IsOpen() || !WriteFile(out, reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size(), &error)) {
-        reporter.Error("standard output", "cannot write: " + (error ? error.Message() : std::string("it is closed")));
+        reporter.Error("standard output", "cannot write: " + (error ? Words(error) : std::string("it is closed")));
         return false;
     }
     lines.clear();
@@ -56,7 +57,7 @@ int RunDetect(const CliOptions& Options, const StandardStreams& Streams)
         if (!in.IsOpen()) {
             if (!error)
                 error.Errno = standardInput && Streams.WasClosed[0] ? EBADF : errno;
-            reporter.Error(standardInput ? "standard input" : input.Path, "cannot open: " + error.Message());
+            reporter.Error(standardInput ? "standard input" : input.Path, "cannot open: " + Words(error));
             continue;
         }
         FileHandle namedFolder;
@@ -64,7 +65,7 @@ int RunDetect(const CliOptions& Options, const StandardStreams& Streams)
         const int folder = standardInput ? -1 : InputFolder(input, folders, namedFolder, leaf);
         const DocumentDetection detected = DetectDocument(in, folder, leaf, Options.Raw);
         if (!detected.Ok()) {
-            reporter.Error(standardInput ? "standard input" : input.Path, "cannot read: " + detected.ReadError.Message());
+            reporter.Error(standardInput ? "standard input" : input.Path, "cannot read: " + Words(detected.ReadError));
             continue;
         }
         const Detection& found = detected.Found;

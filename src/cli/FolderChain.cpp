@@ -1,4 +1,5 @@
 #include "FolderChain.h"
+#include "ReasonWords.h"
 
 #include <cerrno>
 
@@ -8,9 +9,6 @@
 
 namespace zelmora::cli {
 namespace {
-
-constexpr const char* LinkOnTheWayWhy
-    = "refused: a folder on its way is a symbolic link, and no name this program makes is reached through one";
 
 std::vector<std::string> Split(std::string_view relative)
 {
@@ -75,7 +73,7 @@ int FolderChain::Open(const std::shared_ptr<const FileHandle>& Root, std::string
             struct stat st {};
             if (!FollowLinks && ::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
                 Error.Errno = ELOOP;
-                Error.Why = LinkOnTheWayWhy;
+                Error.Own = FileReason::LinkOnTheWay;
             }
         }
         Where.clear();

@@ -1,4 +1,5 @@
 #include "InputWalk.h"
+#include "ReasonWords.h"
 
 #include "CliOptions.h"
 
@@ -25,7 +26,7 @@ std::string SystemMessage(int err)
 {
     FileError error;
     error.Errno = err;
-    return error.Message();
+    return Words(error);
 }
 
 // A deep tree holds one descriptor per level while it is walked, and as many

@@ -1,4 +1,5 @@
 #include "TableRun.h"
+#include "ReasonWords.h"
 
 #include "DocumentDetect.h"
 #include "MemoFile.h"
@@ -203,10 +204,10 @@ std::optional<std::string> TableRun::WriteCopy(int Folder, const std::string& Le
         break;
     case Status::TableReadFailed:
     case Status::MemoReadFailed:
-        reporter_.Error(failed, "cannot read: " + outcome.Error.Message() + "; nothing written");
+        reporter_.Error(failed, "cannot read: " + Words(outcome.Error) + "; nothing written");
         return std::nullopt;
     case Status::MemoRefused:
-        reporter_.Error(failed, "refused as the memo file of " + Shown + ": " + outcome.Error.Message()
+        reporter_.Error(failed, "refused as the memo file of " + Shown + ": " + Words(outcome.Error)
                                     + "; nothing written");
         return std::nullopt;
     case Status::MemoSeveral:
@@ -222,7 +223,7 @@ std::optional<std::string> TableRun::WriteCopy(int Folder, const std::string& Le
         return std::nullopt;
     case Status::TableDestFailed:
     case Status::MemoDestFailed:
-        reporter_.Error(failed, "cannot write: " + outcome.Error.Message() + "; nothing written");
+        reporter_.Error(failed, "cannot write: " + Words(outcome.Error) + "; nothing written");
         return std::nullopt;
     }
     if (outcome.MemoExpected && !outcome.Memo)

@@ -76,7 +76,7 @@ MemoLookup OpenMemoBeside(int Folder, const std::string& TableLeaf, const TableL
             if (listed >= 0)
                 ::close(listed);
             found.What = MemoLookup::Found::Failed;
-            found.Error = FileError{errno, nullptr};
+            found.Error = FileError{errno};
             return found;
         }
         const std::string lowerStem = Lower(stem);
@@ -127,14 +127,14 @@ MemoLookup OpenMemoBeside(int Folder, const std::string& TableLeaf, const TableL
         struct stat st {};
         if (::fstatat(Folder, found.Leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             found.What = MemoLookup::Found::Failed;
-            found.Error = FileError{errno, nullptr};
+            found.Error = FileError{errno};
             return found;
         }
-        const char* refused = S_ISLNK(st.st_mode)   ? "a symbolic link (a memo file is never read through one)"
-                              : S_ISDIR(st.st_mode) ? "a folder, not a memo file"
-                              : !S_ISREG(st.st_mode) ? "not a regular file (a FIFO or device is never read as a memo file)"
-                                                     : nullptr;
-        if (refused) {
+        const FileReason refused = S_ISLNK(st.st_mode)   ? FileReason::MemoIsLink
+                                   : S_ISDIR(st.st_mode) ? FileReason::MemoIsFolder
+                                   : !S_ISREG(st.st_mode) ? FileReason::MemoNotRegular
+                                                          : FileReason::None;
+        if (refused != FileReason::None) {
             found.What = MemoLookup::Found::Refused;
             found.Error = FileError{S_ISLNK(st.st_mode) ? ELOOP : S_ISDIR(st.st_mode) ? EISDIR : ENODEV, refused};
             return found;
@@ -150,7 +150,7 @@ MemoLookup OpenMemoBeside(int Folder, const std::string& TableLeaf, const TableL
         }
         if (::fstat(found.Handle.Fd(), &st) != 0) {
             found.What = MemoLookup::Found::Failed;
-            found.Error = FileError{errno, nullptr};
+            found.Error = FileError{errno};
             found.Handle.Close();
             return found;
         }
@@ -213,7 +213,7 @@ bool MemoReader::Open(const FileHandle& In, MemoFormat Format, FileError* Error)
     struct stat st {};
     if (::fstat(In.Fd(), &st) != 0) {
         if (Error)
-            *Error = FileError{errno, nullptr};
+            *Error = FileError{errno};
         return false;
     }
     size_ = static_cast<std::uint64_t>(st.st_size);

@@ -179,7 +179,7 @@ std::int64_t ReadAt(const FileHandle& File, std::uint8_t* Buffer, std::size_t Co
             if (errno == EINTR)
                 continue;
             if (Error)
-                *Error = FileError{errno, nullptr};
+                *Error = FileError{errno};
             return -1;
         }
         if (n == 0)
@@ -199,7 +199,7 @@ bool WriteAt(const FileHandle& File, const std::uint8_t* Buffer, std::size_t Cou
             if (errno == EINTR)
                 continue;
             if (Error)
-                *Error = FileError{errno, nullptr};
+                *Error = FileError{errno};
             return false;
         }
         done += static_cast<std::size_t>(n);

@@ -24,18 +24,13 @@
 namespace zelmora {
 namespace {
 
-constexpr const char* DanglingLinkWhy = "not writing through a dangling symbolic link";
-constexpr const char* DescriptorNotWritableWhy = "the descriptor is not open for writing";
-constexpr const char* LinkRefusedWhy
-    = "refused: it is a symbolic link, and a name this program makes is never written through one";
-constexpr const char* NoProcWhy = "cannot write safely into a folder without /proc mounted";
 using detail::HiddenPrefix;
 
-void SetError(FileError* error, int err, const char* why = nullptr)
+void SetError(FileError* error, int err, FileReason why = FileReason::None)
 {
     if (error) {
         error->Errno = err;
-        error->Why = why;
+        error->Own = why;
     }
 }
 
@@ -127,7 +122,7 @@ FileHandle OpenDescriptor(const DescriptorName& name, FileError* error)
             return {};
         }
         if ((flags & O_ACCMODE) == O_RDONLY) {
-            SetError(error, EBADF, DescriptorNotWritableWhy);
+            SetError(error, EBADF, FileReason::DescriptorNotWritable);
             return {};
         }
         FileHandle file(::fcntl(name.Fd, F_DUPFD_CLOEXEC, 3));
@@ -137,7 +132,7 @@ FileHandle OpenDescriptor(const DescriptorName& name, FileError* error)
     }
     const int flags = DescriptorFlags(name);
     if ((flags & O_ACCMODE) == O_RDONLY) {
-        SetError(error, EBADF, DescriptorNotWritableWhy);
+        SetError(error, EBADF, FileReason::DescriptorNotWritable);
         return {};
     }
     struct stat st {};
@@ -241,7 +236,7 @@ OutputFile OutputFile::Create(const std::string& Dest, FileError* Error, DestKin
         struct stat link {};
         if (::lstat(Dest.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
             // A link to nowhere, or a loop: writing would replace the link.
-            SetError(Error, err, err == ENOENT ? DanglingLinkWhy : nullptr);
+            SetError(Error, err, err == ENOENT ? FileReason::DanglingLink : FileReason::None);
             return {};
         }
         if (err != ENOENT) {
@@ -306,7 +301,7 @@ OutputFile OutputFile::CreateIn(int Folder, const std::string& Leaf, FileError* 
     // The folder is reached through its descriptor: its path may be longer
     // than any the system takes, and no link on the way is ever followed.
     if (::access("/proc/self/fd", X_OK) != 0) {
-        SetError(Error, ENOENT, NoProcWhy);
+        SetError(Error, ENOENT, FileReason::NoProc);
         return {};
     }
     struct stat st {};
@@ -316,7 +311,7 @@ OutputFile OutputFile::CreateIn(int Folder, const std::string& Leaf, FileError* 
         return {};
     }
     if (exists && S_ISLNK(st.st_mode)) {
-        SetError(Error, ELOOP, LinkRefusedWhy);
+        SetError(Error, ELOOP, FileReason::LinkRefused);
         return {};
     }
     if (exists && S_ISDIR(st.st_mode)) {

@@ -18,9 +18,6 @@
 namespace zelmora::detail {
 namespace {
 
-constexpr const char* PlantedLinkWhy
-    = "refused: a symbolic link in a folder anyone may write to (sticky, like /tmp), owned neither by you "
-      "nor by the folder's owner";
 constexpr time_t StaleAfterSeconds = 24 * 60 * 60;
 
 bool IsHiddenTemporaryName(std::string_view name)
@@ -72,7 +69,7 @@ bool LinkMayBeFollowed(const std::string& Dest, FileError* Error)
             && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid) {
             if (Error) {
                 Error->Errno = EACCES;
-                Error->Why = PlantedLinkWhy;
+                Error->Own = FileReason::PlantedLink;
             }
             return false;
         }

@@ -24,7 +24,7 @@ void SetError(FileError* error, int err)
 {
     if (error) {
         error->Errno = err;
-        error->Why = nullptr;
+        error->Own = FileReason::None;
     }
 }
 
@@ -68,69 +68,6 @@ bool FileHandle::Close()
         return true;
     const int fd = std::exchange(fd_, -1);
     return ::close(fd) == 0 || errno == EINTR;
-}
-
-std::string FileError::Message() const
-{
-    if (Why)
-        return Why;
-    switch (Errno) {
-    case 0:
-        return "no error";
-    case ENOENT:
-        return "no such file or folder";
-    case EISDIR:
-        return "is a folder";
-    case ENOTDIR:
-        return "a part of the path is not a folder";
-    case EACCES:
-    case EPERM:
-        return "permission denied";
-    case EROFS:
-        return "the file system is read-only";
-    case ENOSPC:
-        return "no space left on the device";
-    case EDQUOT:
-        return "the disk quota is used up";
-    case EFBIG:
-        return "larger than the file size limit allows";
-    case EPIPE:
-        return "the reader has gone (broken pipe)";
-    case EBUSY:
-        return "in use by another program";
-    case ETXTBSY:
-        return "in use as a running program";
-    case ENAMETOOLONG:
-        return "the name is too long";
-    case ELOOP:
-        return "too many levels of symbolic links (a loop)";
-    case ENODEV:
-        return "not a regular file";
-    case ENXIO:
-        return "no device or reader behind it";
-    case EBADF:
-        return "it is closed";
-    case EIO:
-        return "input/output error on the device";
-    case EMFILE:
-    case ENFILE:
-        return "too many files open";
-    case ENOMEM:
-        return "out of memory";
-    case EXDEV:
-        return "on another file system";
-    case EEXIST:
-        return "already exists";
-    case EINVAL:
-    case EOPNOTSUPP:
-        return "not supported here";
-    case ESTALE:
-        return "the network file is gone (stale handle)";
-    case EAGAIN:
-        return "not available right now";
-    default:
-        return "system error " + std::to_string(Errno);
-    }
 }
 
 bool FileExists(const std::string& Name)

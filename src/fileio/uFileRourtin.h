@@ -3,6 +3,8 @@
 // File services shared by the window, the command-line converter and the
 // document layer: handles, reasons, identity and all-or-nothing outputs.
 
+#include "FileReason.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -37,14 +39,14 @@ private:
     int fd_ = -1;
 };
 
-// The reason of the last failure of a file service, as errno, or a refusal of
-// our own (Why) for what the system would have allowed.
+// The last failure of a file service: errno, and a refusal of our own (Own)
+// for what the system would have allowed.
 struct FileError {
     int Errno = 0;
-    const char* Why = nullptr;
+    FileReason Own = FileReason::None;
     explicit operator bool() const { return Errno != 0; }
-    // The reason in the program's own words ("no such file or folder").
-    std::string Message() const;
+    // Why, as a value for a front end to put into words.
+    FileReason Reason() const { return Own != FileReason::None ? Own : ReasonOfErrno(Errno); }
 };
 
 // True when Name is a regular file (symbolic links followed); a folder,

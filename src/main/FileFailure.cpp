@@ -15,33 +15,43 @@ QString ReasonText(int reasonId)
     return text;
 }
 
-QString FailureReason(int err)
+QString FailureReason(const FileError& error)
 {
-    switch (err) {
-    case 0:
+    switch (error.Reason()) {
+    case FileReason::None:
         return {};
-    case EACCES:
-    case EPERM:
+    case FileReason::NoPermission:
         return ReasonText(ReasonNoPermission);
-    case ENODEV:
-    case ENXIO:
+    case FileReason::NotRegular:
+    case FileReason::NoReader:
         return ReasonText(ReasonNotRegularFile);
-    case EISDIR:
+    case FileReason::Folder:
         return ReasonText(ReasonFolder);
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
+    case FileReason::NoSpace:
+    case FileReason::QuotaUsedUp:
+    case FileReason::TooLarge:
         return ReasonText(ReasonNoSpace);
-    case EROFS:
+    case FileReason::ReadOnly:
         return ReasonText(ReasonReadOnlyDisk);
-    case ENAMETOOLONG:
+    case FileReason::NameTooLong:
         return ReasonText(ReasonNameTooLong);
-    case EBUSY:
+    case FileReason::InUse:
         return ReasonText(ReasonInUse);
-    case ELOOP:
+    case FileReason::LinkLoop:
         return ReasonText(ReasonLinkLoop);
+    case FileReason::DanglingLink:
+        return ReasonText(ReasonDanglingLink);
+    case FileReason::LinkRefused:
+    case FileReason::PlantedLink:
+    case FileReason::LinkOnTheWay:
+    case FileReason::MemoIsLink:
+        return ReasonText(ReasonLinkRefused);
+    case FileReason::MemoIsFolder:
+        return ReasonText(ReasonFolder);
+    case FileReason::MemoNotRegular:
+        return ReasonText(ReasonNotRegularFile);
     default:
-        return QString::fromLocal8Bit(std::strerror(err));
+        return QString::fromLocal8Bit(std::strerror(error.Errno));
     }
 }
 

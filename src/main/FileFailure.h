@@ -3,6 +3,8 @@
 // The messages of a file that could not be opened or saved: the heading, the
 // quoted name, and why, in the interface language.
 
+#include "uFileRourtin.h"
+
 #include <QString>
 
 namespace zelmora {
@@ -23,11 +25,12 @@ enum FailureReasonId : int {
     ReasonLinkLoop = 521,
     ReasonTableNeedsOneByte = 522,
     ReasonMemoCopyNotPlaced = 523,
+    ReasonLinkRefused = 524,
 };
 
-// Why a file service failed with errno err, in our words where the cause is a
-// common one and in the system's words otherwise; empty for 0.
-QString FailureReason(int err);
+// Why a file service failed, in our words where the cause is a common one and
+// in the system's words otherwise; empty when nothing failed.
+QString FailureReason(const FileError& error);
 
 // The text of id, ":| " and the quoted name, then the reason on its own line
 // (after a blank, like the name) when there is one: the text is the message's

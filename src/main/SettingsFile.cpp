@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 
 #include "ErrorReport.h"
+#include "FileFailure.h"
 #include "uFileRourtin.h"
 
 #include <QCoreApplication>
@@ -57,18 +58,10 @@ bool CanWriteFolder(const std::string& folder)
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-// Why a file service failed, in words: a device or FIFO is named as such.
-std::string Reason(const FileError& error)
-{
-    if (error.Errno == ENODEV)
-        return "it is not a regular file (a device or a pipe)";
-    return error.Message();
-}
-
-[[noreturn]] void Fail(const char* what, const std::string& path, const std::string& reason)
+[[noreturn]] void Fail(const char* what, const std::string& path, const QString& reason)
 {
     throw Error(QStringLiteral("%1 \"%2\": %3")
-                    .arg(QLatin1String(what), QFile::decodeName(path.c_str()), QString::fromLocal8Bit(reason)));
+                    .arg(QLatin1String(what), QFile::decodeName(path.c_str()), reason));
 }
 
 } // namespace
@@ -116,10 +109,10 @@ std::optional<SettingsText> ReadSettingsFile(const std::string& path)
     if (!file.IsOpen()) {
         if (!error)
             error.Errno = EISDIR;
-        Fail("Cannot read the settings file", path, Reason(error));
+        Fail("Cannot read the settings file", path, FailureReason(error));
     }
     if (FileSize64(file) > LargestSettingsFile)
-        Fail("Cannot read the settings file", path, "too large for a settings file");
+        Fail("Cannot read the settings file", path, QStringLiteral("too large for a settings file"));
     // Read in pieces: the reader keeps only what a lookup can find, so memory
     // stays small whatever the file holds.
     SettingsReader reader;
@@ -128,12 +121,12 @@ std::optional<SettingsText> ReadSettingsFile(const std::string& path)
     for (;;) {
         const std::int64_t read = ReadFile(file, block.data(), block.size(), &error);
         if (read < 0)
-            Fail("Cannot read the settings file", path, Reason(error));
+            Fail("Cannot read the settings file", path, FailureReason(error));
         if (read == 0)
             break;
         total += read;
         if (total > LargestSettingsFile)   // grown while being read
-            Fail("Cannot read the settings file", path, "too large for a settings file");
+            Fail("Cannot read the settings file", path, QStringLiteral("too large for a settings file"));
         reader.Feed(std::string_view(reinterpret_cast<const char*>(block.data()), std::size_t(read)));
     }
     return reader.Finish();
@@ -146,7 +139,7 @@ void WriteSettingsFile(const std::string& path, const std::string& bytes)
     if (!folder.empty() && !std::filesystem::exists(folder, made)) {
         std::filesystem::create_directories(folder, made);
         if (made)
-            Fail("Cannot write the settings file", path, made.message());
+            Fail("Cannot write the settings file", path, QString::fromLocal8Bit(made.message()));
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all, made);
     }
     FileError error;
@@ -154,10 +147,10 @@ void WriteSettingsFile(const std::string& path, const std::string& bytes)
     // that name is refused, never opened and waited on.
     OutputFile file = OutputFile::Create(path, &error, DestKind::RegularOnly);
     if (!file.IsOpen())
-        Fail("Cannot write the settings file", path, Reason(error));
+        Fail("Cannot write the settings file", path, FailureReason(error));
     if (!WriteFile(file.Handle(), reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &error)
         || !file.Commit(&error))
-        Fail("Cannot write the settings file", path, Reason(error));
+        Fail("Cannot write the settings file", path, FailureReason(error));
 }
 
 QString BadSettingMessage(const std::string& path, std::u16string_view key, const std::optional<std::u16string>& value)

@@ -75,7 +75,7 @@ void TfrmMain::LoadFile(const QString& Name)
     }
     // A file that is there but cannot be read leaves an empty view, and says why.
     if (!opened)
-        ShowInfo(FileMessage(MsgCannotOpenFileId, shownName, FailureReason(openError.Errno)));
+        ShowInfo(FileMessage(MsgCannotOpenFileId, shownName, FailureReason(openError)));
     else if (readError)
         ShowInfo(FileMessage(MsgCannotOpenFileId, shownName, ReasonText(ReasonReadFailed)));
 }

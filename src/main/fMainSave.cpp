@@ -99,7 +99,7 @@ void TfrmMain::ReportSaveFailure(const DocumentCopyOutcome& Saved, const QString
             reason = ReasonText(ReasonDanglingLink);   // the link stays; nothing is written through it
             break;
         case CopyFailureCause::Errno:
-            reason = FailureReason(outcome.Error.Errno);
+            reason = FailureReason(outcome.Error);
             break;
         }
         if (Saved.TableLeftInPlace)

@@ -192,7 +192,7 @@ TEST(MemoFile, FoundInTheTablesFolderOnly)
         EXPECT_EQ(found.Leaf, c.Leaf);
         EXPECT_EQ(found.Handle.IsOpen(), c.What == Found::Opened);
         if (c.What == Found::Refused) {
-            EXPECT_NE(found.Error.Message(), "no error");
+            EXPECT_NE(found.Error.Reason(), zelmora::FileReason::None);
         }
     }
 

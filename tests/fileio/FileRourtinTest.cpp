@@ -73,7 +73,7 @@ TEST(FileRourtin, OpenDeniesSharingAndRefusesWhatIsNotAFile)
     ASSERT_TRUE(first.IsOpen());
     FileHandle second = OpenForReading((dir / "a").string(), &error);
     EXPECT_FALSE(second.IsOpen());
-    EXPECT_EQ(error.Message(), "in use by another program");
+    EXPECT_EQ(error.Reason(), FileReason::InUse);
     // Creating a file in use fails and leaves it whole.
     error = {};
     EXPECT_FALSE(CreateFile((dir / "a").string(), &error).IsOpen());
@@ -117,7 +117,7 @@ TEST(FileRourtin, AnyReadableWaitsForAFifosWriter)
     });
     FileError error;
     FileHandle in = OpenForReading(fifo.string(), &error, OpenKind::AnyReadable);
-    ASSERT_TRUE(in.IsOpen()) << error.Message();
+    ASSERT_TRUE(in.IsOpen()) << error.Errno;
     std::uint8_t buffer[16] = {};
     EXPECT_EQ(ReadFull(in, buffer, sizeof buffer), 4);
     EXPECT_EQ(std::string(buffer, buffer + 4), "late");
@@ -358,14 +358,14 @@ TEST(FileRourtin, AnotherProcesssDescriptorIsWrittenTheWayItIsOpen)
 
         FileError error;
         OutputFile out = OutputFile::Create("/proc/" + std::to_string(holder) + "/fd/" + std::to_string(kept), &error);
-        EXPECT_EQ(out.IsOpen(), c.Ok) << error.Message();
+        EXPECT_EQ(out.IsOpen(), c.Ok) << error.Errno;
         if (out.IsOpen()) {
             EXPECT_TRUE(out.IsDirect());
             const std::uint8_t bytes[] = {'n', 'e', 'w'};
             EXPECT_TRUE(WriteFile(out.Handle(), bytes, 3));
             EXPECT_TRUE(out.Commit());
         } else {
-            EXPECT_EQ(error.Message(), "the descriptor is not open for writing");
+            EXPECT_EQ(error.Reason(), FileReason::DescriptorNotWritable);
         }
         kill(holder, SIGKILL);
         waitpid(holder, nullptr, 0);

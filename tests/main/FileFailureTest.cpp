@@ -18,30 +18,36 @@ namespace {
 TEST(FileFailure, CommonCausesInOurWordsInBothLanguages)
 {
     struct Case {
-        int err;
+        FileError error;
         const char16_t* english;
         const char16_t* arabic;
     };
     const Case cases[] = {
-        {EACCES, u"You do not have permission for it.", u"ليس لديك إذن بذلك."},
-        {EPERM, u"You do not have permission for it.", u"ليس لديك إذن بذلك."},
-        {ENODEV, u"It is not a regular file (a device or a pipe).", u"ليس ملفا عاديا (جهاز أو أنبوب)."},
-        {EISDIR, u"It is a folder.", u"إنه مجلد."},
-        {ENOSPC, u"There is no space left on the disk.", u"لا توجد مساحة كافية على القرص."},
-        {EDQUOT, u"There is no space left on the disk.", u"لا توجد مساحة كافية على القرص."},
-        {EROFS, u"The disk is read-only.", u"القرص للقراءة فقط."},
-        {ENAMETOOLONG, u"The name is too long.", u"الاسم طويل جدا."},
-        {EBUSY, u"It is in use by another program.", u"إنه مستخدم من قبل برنامج آخر."},
-        {0, u"", u""},
+        {{EACCES}, u"You do not have permission for it.", u"ليس لديك إذن بذلك."},
+        {{EPERM}, u"You do not have permission for it.", u"ليس لديك إذن بذلك."},
+        {{ENODEV}, u"It is not a regular file (a device or a pipe).", u"ليس ملفا عاديا (جهاز أو أنبوب)."},
+        {{EISDIR}, u"It is a folder.", u"إنه مجلد."},
+        {{ENOSPC}, u"There is no space left on the disk.", u"لا توجد مساحة كافية على القرص."},
+        {{EDQUOT}, u"There is no space left on the disk.", u"لا توجد مساحة كافية على القرص."},
+        {{EROFS}, u"The disk is read-only.", u"القرص للقراءة فقط."},
+        {{ENAMETOOLONG}, u"The name is too long.", u"الاسم طويل جدا."},
+        {{EBUSY}, u"It is in use by another program.", u"إنه مستخدم من قبل برنامج آخر."},
+        {{ENOENT, FileReason::DanglingLink}, u"It is a symbolic link that points to nothing.",
+         u"إنه رابط رمزي لا يشير إلى شيء."},
+        {{EACCES, FileReason::PlantedLink}, u"It is a symbolic link, and this program does not go through one there.",
+         u"إنه رابط رمزي، ولا يمر هذا البرنامج عبر رابط هناك."},
+        {{ELOOP, FileReason::MemoIsLink}, u"It is a symbolic link, and this program does not go through one there.",
+         u"إنه رابط رمزي، ولا يمر هذا البرنامج عبر رابط هناك."},
+        {{0}, u"", u""},
     };
     for (const std::uint8_t language : {0, 1}) {
         language == 1 ? LoadArabicStrings() : LoadEnglishStrings();
         for (const Case& c : cases)
-            EXPECT_EQ(FailureReason(c.err), QString::fromUtf16(language == 1 ? c.arabic : c.english)) << c.err;
+            EXPECT_EQ(FailureReason(c.error), QString::fromUtf16(language == 1 ? c.arabic : c.english)) << c.error.Errno;
     }
     LoadEnglishStrings();
     // Rarer causes in the system's words rather than none.
-    EXPECT_FALSE(FailureReason(EIO).isEmpty());
+    EXPECT_FALSE(FailureReason(FileError{EIO}).isEmpty());
 }
 
 TEST(FileFailure, TheMessageHoldsTheHeadingTheNameAndTheReason)

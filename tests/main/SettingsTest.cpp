@@ -327,8 +327,8 @@ TEST_F(SettingsTest, AFifoOrDeviceIsRefusedAndNeverWaitedOn)
         EXPECT_TRUE(w.close());
         const QString file = QString::fromStdString(File());
         ASSERT_EQ(reports.size(), 2) << reports.join(u'\n').toStdString();
-        EXPECT_EQ(reports[0], QStringLiteral("Cannot read the settings file \"%1\": it is not a regular file (a device or a pipe)").arg(file));
-        EXPECT_EQ(reports[1], QStringLiteral("Cannot write the settings file \"%1\": it is not a regular file (a device or a pipe)").arg(file));
+        EXPECT_EQ(reports[0], QStringLiteral("Cannot read the settings file \"%1\": It is not a regular file (a device or a pipe).").arg(file));
+        EXPECT_EQ(reports[1], QStringLiteral("Cannot write the settings file \"%1\": It is not a regular file (a device or a pipe).").arg(file));
         EXPECT_FALSE(std::filesystem::is_regular_file(File())) << "left as it was";
     }
 }

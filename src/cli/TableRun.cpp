@@ -1,20 +1,12 @@
 #include "TableRun.h"
-#include "ReasonWords.h"
 
 #include "DocumentDetect.h"
-#include "MemoFile.h"
-#include "StandardPages.h"
-#include "TableByteMap.h"
-#include "TableConverter.h"
+#include "ReasonWords.h"
 #include "TableCopy.h"
-#include "TableText.h"
+#include "TableStream.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
-
-#include <dirent.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,15 +20,6 @@ constexpr const char* NoWidthKept
     = "a dBASE table keeps its fields' widths, so it is converted only into cp1256 from a single-byte code page; "
       "nothing written (--raw converts it byte for byte as text)";
 
-// The byte map of a page into Windows-1256, one byte for one byte; tables
-// are written only in Windows-1256.
-std::optional<dbase::TableMap> ByteMapOf(SourcePage from, OutputEncoding to)
-{
-    if (to != OutputEncoding::Cp1256)
-        return std::nullopt;
-    return dbase::TableByteMap(from);
-}
-
 std::string Plural(std::uint64_t count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -47,26 +30,10 @@ std::string FileNameOf(const std::string& path)
     return fs::path(path).filename().string();
 }
 
-// The memo file beside the table Leaf in Folder, when there is one that can
-// be read.
-dbase::MemoLookup MemoOf(int folder, const std::string& leaf, const dbase::TableLayout& layout)
-{
-    if (folder < 0)
-        return {};
-    return dbase::OpenMemoBeside(folder, leaf, layout);
-}
-
 // The memo file's name as shown: the table's shown folder with its name.
 std::string ShownMemo(const std::string& shownTable, const std::string& leaf)
 {
     return (fs::path(shownTable).parent_path() / leaf).string();
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 } // namespace
@@ -96,68 +63,31 @@ std::optional<dbase::TableLayout> TableRun::Probe(const FileHandle& In) const
 {
     if (options_.Raw)
         return std::nullopt;
-    const off_t base = ::lseek(In.Fd(), 0, SEEK_CUR);
-    if (base < 0)
-        return std::nullopt;
-    return dbase::ProbeTable(In, static_cast<std::uint64_t>(base));
+    return TableAt(In);
 }
 
 std::optional<MemoOwner> TableRun::TableOfMemo(int Folder, const std::string& Leaf, const std::string& Shown) const
 {
-    if (options_.Raw || Folder < 0)
+    if (options_.Raw)
         return std::nullopt;
-    const std::string::size_type dot = Leaf.rfind('.');
-    if (dot == std::string::npos || dot == 0)
+    const std::optional<TableOfMemoFile> table = zelmora::TableOfMemo(Folder, Leaf);
+    if (!table)
         return std::nullopt;
-    const std::string extension = Lower(Leaf.substr(dot));
-    if (extension != ".dbt" && extension != ".fpt")
-        return std::nullopt;
-    const std::string stem = Leaf.substr(0, dot);
-
-    std::vector<std::string> tables;
-    const int listed = ::openat(Folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (DIR* folder = listed >= 0 ? ::fdopendir(listed) : nullptr) {
-        while (const dirent* entry = ::readdir(folder)) {
-            const std::string name = entry->d_name;
-            if (name.size() == stem.size() + 4 && name.compare(0, stem.size(), stem) == 0
-                && Lower(name.substr(stem.size())) == ".dbf")
-                tables.push_back(name);
-        }
-        ::closedir(folder);
-    } else if (listed >= 0) {
-        ::close(listed);
-    }
-    std::sort(tables.begin(), tables.end());
-    for (const std::string& table : tables) {
-        const FileHandle in = OpenForReadingAt(Folder, table, true, nullptr, OpenKind::RegularOnly, ReadSharing::DenyWrite);
-        const std::optional<dbase::TableLayout> layout = dbase::ProbeTable(in);
-        if (!layout)
-            continue;
-        const dbase::MemoLookup memo = dbase::OpenMemoBeside(Folder, table, *layout);
-        if (memo.What == dbase::MemoLookup::Found::Opened && memo.Leaf == Leaf)
-            return MemoOwner{ShownMemo(Shown, table), IdentifyFile(in.Fd())};
-    }
-    return std::nullopt;
+    return MemoOwner{ShownMemo(Shown, table->Leaf), table->Identity};
 }
 
-std::optional<dbase::TableMap> TableRun::MapFor(int Folder, const std::string& Leaf, const std::string& Shown,
-                                                const FileHandle& In)
+SourcePage TableRun::PageFor(int Folder, const std::string& Leaf, const std::string& Shown, const FileHandle& In)
 {
-    SourcePage from = options_.From;
-    if (options_.AutoFrom) {
-        const Detection found = DetectDocument(In, Folder, Leaf).Found;
-        from = found.Best;
-        if (options_.Mode != OutputMode::Stream || ::isatty(streams_.Err) == 1) {
-            char confidence[16];
-            std::snprintf(confidence, sizeof confidence, "%.2f", found.Confidence);
-            reporter_.Note(Shown, "converted from " + std::string(NameOf(from)) + " (detected, confidence "
-                                      + confidence + ")");
-        }
+    if (!options_.AutoFrom)
+        return options_.From;
+    const Detection found = DetectDocument(In, Folder, Leaf).Found;
+    if (options_.Mode != OutputMode::Stream || ::isatty(streams_.Err) == 1) {
+        char confidence[16];
+        std::snprintf(confidence, sizeof confidence, "%.2f", found.Confidence);
+        reporter_.Note(Shown, "converted from " + std::string(NameOf(found.Best)) + " (detected, confidence "
+                                  + confidence + ")");
     }
-    std::optional<dbase::TableMap> map = ByteMapOf(from, options_.To);
-    if (!map)
-        reporter_.Error(Shown, NoWidthKept);
-    return map;
+    return found.Best;
 }
 
 void TableRun::ReportKept(const std::string& Shown, const dbase::TableReport& Report, const std::string& MemoName) const
@@ -187,9 +117,11 @@ std::optional<std::string> TableRun::WriteCopy(int Folder, const std::string& Le
                                                const FileHandle& In, const dbase::TableLayout& Layout,
                                                const std::string& Target, const dbase::TableCopyPlace& Place)
 {
-    const std::optional<dbase::TableMap> map = MapFor(Folder, Leaf, Shown, In);
-    if (!map)
+    const std::optional<dbase::TableMap> map = TableMapFor(PageFor(Folder, Leaf, Shown, In), options_.To);
+    if (!map) {
+        reporter_.Error(Shown, NoWidthKept);
         return std::nullopt;
+    }
     std::uint64_t reported = 0;
     const std::string shownSource = (fs::path(Shown).parent_path() / Leaf).string();
     const dbase::TableCopyOutcome outcome
@@ -237,23 +169,31 @@ TableRun::Streamed TableRun::Stream(int Folder, const std::string& Leaf, const s
                                     const FileHandle& In, const dbase::TableLayout& Layout, const FileHandle& Out,
                                     FileError& Error)
 {
-    const std::optional<dbase::TableMap> map = MapFor(Folder, Leaf, Shown, In);
-    if (!map)
-        return Streamed::Refused;
     std::uint64_t reported = 0;
-    const dbase::TableResult result = dbase::ConvertTable(In, Layout, Out, *map, nullptr, [&](std::uint64_t done) {
-        bar_->AddBytes(done - reported);
-        reported = done;
-    });
-    if (!result.Ok()) {
-        Error = result.Error;
-        return result.Failed == dbase::TableResult::Failure::ReadTable ? Streamed::ReadFailed : Streamed::WriteFailed;
+    const TableStreamOutcome outcome
+        = StreamTable(In, Layout, Folder, Leaf, PageFor(Folder, Leaf, Shown, In), options_.To, Out,
+                      [&](std::uint64_t done) {
+                          bar_->AddBytes(done - reported);
+                          reported = done;
+                      });
+    using Status = TableStreamOutcome::Status;
+    switch (outcome.Result) {
+    case Status::Done:
+        break;
+    case Status::NeedsOneByte:
+        reporter_.Error(Shown, NoWidthKept);
+        return Streamed::Refused;
+    case Status::ReadFailed:
+        Error = outcome.Error;
+        return Streamed::ReadFailed;
+    case Status::WriteFailed:
+        Error = outcome.Error;
+        return Streamed::WriteFailed;
     }
-    const dbase::MemoLookup memo = MemoOf(Folder, Leaf, Layout);
-    if (!memo.Leaf.empty() && memo.What != dbase::MemoLookup::Found::Several)
-        reporter_.Note(Shown, "its memo file " + ShownMemo(Shown, memo.Leaf) + " was not converted: -o and standard "
-                                  "output get the table alone (--beside or -d writes both)");
-    ReportKept(Shown, result.Report, "the memo file");
+    if (!outcome.MemoLeft.empty())
+        reporter_.Note(Shown, "its memo file " + ShownMemo(Shown, outcome.MemoLeft) + " was not converted: -o and "
+                                  "standard output get the table alone (--beside or -d writes both)");
+    ReportKept(Shown, outcome.Report, "the memo file");
     return Streamed::Done;
 }
 

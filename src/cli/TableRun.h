@@ -9,8 +9,6 @@
 #include "InputWalk.h"
 #include "ProgressBar.h"
 #include "Reporter.h"
-#include "TableByteMap.h"
-#include "TableConverter.h"
 #include "TableCopy.h"
 #include "TableLayout.h"
 #include "uCodePage.h"
@@ -65,11 +63,9 @@ public:
                     const dbase::TableLayout& Layout, const FileHandle& Out, FileError& Error);
 
 private:
-    // The byte map the table's text goes through, from the page given or
-    // detected; nothing (reported) when that page cannot keep the fields'
-    // widths.
-    std::optional<dbase::TableMap> MapFor(int Folder, const std::string& Leaf, const std::string& Shown,
-                                          const FileHandle& In);
+    // The page the table's text is in: the one given, or detected from
+    // its text (and said).
+    SourcePage PageFor(int Folder, const std::string& Leaf, const std::string& Shown, const FileHandle& In);
     // Notes what was kept as it was; an error for characters lost.
     void ReportKept(const std::string& Shown, const dbase::TableReport& Report, const std::string& MemoName) const;
 

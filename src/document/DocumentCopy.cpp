@@ -1,7 +1,7 @@
 #include "DocumentCopy.h"
 
-#include "TableByteMap.h"
 #include "TableCopy.h"
+#include "TableStream.h"
 #include "TableLayout.h"
 
 #include <cerrno>
@@ -17,7 +17,7 @@ void SaveTable(DocumentCopyOutcome& outcome, const FileHandle& in, const dbase::
 {
     outcome.IsTable = true;
     // A table keeps its fields' widths: one Windows-1256 byte for each byte.
-    const std::optional<dbase::TableMap> map = to == TargetEncoding::Cp1256 ? dbase::TableByteMap(page) : std::nullopt;
+    const std::optional<dbase::TableMap> map = TableMapFor(page, to);
     if (!map) {
         outcome.Copy.Result = CopyOutcome::Status::TableNeedsOneByte;
         return;

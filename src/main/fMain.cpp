@@ -242,7 +242,7 @@ bool TfrmMain::dlgSaveConfirmReplace(const QString& Name)
 {
     constexpr int MsgReplaceFileId = 540;
     constexpr int MsgReplaceQuestionId = 541;
-    if (!IsBlank(FFileName) && IsSameFile(LocalPath(FFileName), LocalPath(Name)))
+    if (!IsBlank(FFileName) && session_.IsDocument(LocalPath(Name)))
         return true;
     QString question;
     GetLocalString(MsgReplaceQuestionId, question);

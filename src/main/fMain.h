@@ -6,6 +6,7 @@
 
 #include "SettingsText.h"
 #include "DocumentCopy.h"
+#include "DocumentSession.h"
 #include "uCodePage.h"
 #include "uFileRourtin.h"
 
@@ -197,7 +198,9 @@ private:
     // The settings read for PlaceAtStart, for LoadSettings to apply the rest.
     std::optional<SettingsText> startSettings_;
     bool startSettingsRead_ = false;
-    std::optional<FileStamp> loadedStamp_;  // the current file as the view read it
+    // The open document: its name on disk, its page, the file as last read.
+    // FFileName and FCodePage are what the window shows of it.
+    DocumentSession session_;
 };
 
 // The program's main window while it exists.

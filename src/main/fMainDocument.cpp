@@ -5,10 +5,7 @@
 #include <QComboBox>
 #include <QScrollBar>
 
-#include "DocumentDetect.h"
-#include "DocumentOpen.h"
 #include "DocumentPath.h"
-#include "DocumentText.h"
 #include "FileFailure.h"
 #include "HourGlassCursor.h"
 #include "TextView.h"
@@ -31,8 +28,27 @@ void TfrmMain::LoadFile(const QString& Name)
         return;
     const std::string path = LocalPath(Name);
     const QString shownName = DisplayFileName(Name);
-    // A folder is not a document: the view keeps its text.
-    switch (PlaceOfDocument(path)) {
+    DocumentSession::Loaded loaded;
+    {
+        const HourGlassCursor wait;
+        // The warning shows while the file is still open and the hourglass on.
+        const auto tooLarge = [this] {
+            QString text;
+            GetLocalString(MsgFileTooLargeId, text);
+            ShowWarning(text);
+        };
+        loaded = path == session_.Path() ? session_.Load(MaxTextLength, tooLarge)
+                                         : session_.LoadOther(path, MaxTextLength, tooLarge);
+        // A folder or a name that is not there leaves the view as it was.
+        if (loaded.Place == DocumentPlace::Present) {
+            QString text = QString::fromStdU16String(loaded.Text);
+            loaded.Text = {};
+            txt->beginUpdate();
+            txt->setText(std::move(text));
+            txt->endUpdate();
+        }
+    }
+    switch (loaded.Place) {
     case DocumentPlace::Folder:
         ShowInfo(FileMessage(MsgCannotOpenFileId, shownName, ReasonText(ReasonFolder)));
         return;
@@ -42,41 +58,10 @@ void TfrmMain::LoadFile(const QString& Name)
     case DocumentPlace::Present:
         break;
     }
-
-    FileError openError;
-    FileError readError;
-    bool opened = false;
-    {
-        const HourGlassCursor wait;
-        DocumentText document;
-        {
-            // A FIFO or device is refused here at once, never waited on.
-            const OpenedDocument file = OpenDocumentFile(path);
-            opened = file.Ok();
-            openError = file.Error;
-            loadedStamp_ = file.Stamp;
-            if (opened) {
-                // The warning shows while the file is still open and the hourglass on.
-                const auto tooLarge = [this] {
-                    QString text;
-                    GetLocalString(MsgFileTooLargeId, text);
-                    ShowWarning(text);
-                };
-                document = ReadDocumentText(file.File, PageOfIndex(FCodePage), MaxTextLength, tooLarge);
-            }
-        }
-        readError = document.ReadError;
-        // Part of a file is never shown as if it were the whole.
-        QString text = readError ? QString() : QString::fromStdU16String(document.Text);
-        document = {};
-        txt->beginUpdate();
-        txt->setText(std::move(text));
-        txt->endUpdate();
-    }
     // A file that is there but cannot be read leaves an empty view, and says why.
-    if (!opened)
-        ShowInfo(FileMessage(MsgCannotOpenFileId, shownName, FailureReason(openError)));
-    else if (readError)
+    if (!loaded.Opened)
+        ShowInfo(FileMessage(MsgCannotOpenFileId, shownName, FailureReason(loaded.OpenError)));
+    else if (loaded.ReadError)
         ShowInfo(FileMessage(MsgCannotOpenFileId, shownName, ReasonText(ReasonReadFailed)));
 }
 
@@ -89,7 +74,8 @@ void TfrmMain::OpenFile(const QString& Name)
         return;
     }
     FFileName = Name;
-    if (PlaceOfDocument(LocalPath(FFileName)) == DocumentPlace::Present)
+    session_.SetPath(LocalPath(FFileName));
+    if (PlaceOfDocument(session_.Path()) == DocumentPlace::Present)
         ShowFileCaption();
     // A name that is not there (a dropped file that has just been removed) is
     // reported by the load, which leaves the view and the caption as they were.
@@ -99,6 +85,7 @@ void TfrmMain::OpenFile(const QString& Name)
 void TfrmMain::ApplyCodePage(std::int32_t Index)
 {
     FCodePage = Index;
+    session_.SetPage(PageOfIndex(FCodePage));
     const int start = txt->selStart();
     const int length = txt->selLength();
     // The place in the text, not the line: a line of a file without line
@@ -133,7 +120,7 @@ void TfrmMain::mnuDetectCodePageClick()
     {
         // A table is judged by its text alone, with its memo file's.
         const HourGlassCursor wait;
-        const DocumentDetection detected = DetectDocumentFile(LocalPath(FFileName));
+        const DocumentDetection detected = session_.Detect();
         if (detected.Ok())
             found = detected.Found;
     }

@@ -31,8 +31,7 @@ constexpr int MsgSourceChangedId = 531;
 bool TfrmMain::ConfirmSourceOnDisk()
 {
     // A file that is gone is left to the copy, which says it cannot be read.
-    const std::string path = LocalPath(FFileName);
-    if (FFileName.isEmpty() || !loadedStamp_ || !DocumentChangedSince(path, *loadedStamp_))
+    if (!session_.ChangedOnDisk())
         return true;
     QString text;
     GetLocalString(MsgSourceChangedId, text);
@@ -54,8 +53,10 @@ void TfrmMain::SaveConvertedFile(const QString& Source, const QString& Dest)
     {
         const HourGlassCursor wait;
         SaveProgress progress(this, LocalPath(Source), DisplayFileName(Source));
-        saved = SaveDocumentCopy(LocalPath(Source), LocalPath(Dest), PageOfIndex(FCodePage), TargetEncoding::Cp1256,
-                                 progress.Callback());
+        saved = LocalPath(Source) == session_.Path()
+                    ? session_.SaveCopy(LocalPath(Dest), TargetEncoding::Cp1256, progress.Callback())
+                    : SaveDocumentCopy(LocalPath(Source), LocalPath(Dest), session_.Page(), TargetEncoding::Cp1256,
+                                       progress.Callback());
     }
     if (!saved.Copy.Ok()) {
         ReportSaveFailure(saved, Dest);

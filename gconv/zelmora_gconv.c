@@ -67,6 +67,9 @@ int gconv_init(struct __gconv_step* step)
 {
     const char* page = page_of(step->__from_name);
     enum direction dir;
+    /* INTERNAL into a page is listed only because glibc's module cache
+     * takes a name through INTERNAL only when both directions are there;
+     * opening it is refused. */
     if (!page)
         return __GCONV_NOCONV;
     if (strcmp(step->__to_name, "INTERNAL") == 0)
@@ -176,9 +179,16 @@ static int run(const struct tables* t, const unsigned char** in, const unsigned 
     return status;
 }
 
+/* glibc's record of a loaded module (struct __gconv_loaded_object) starts
+ * with the module's file name; a step from the module cache has no
+ * __modname, so the name is read from there. */
+struct loaded_object_head {
+    const char* name;
+};
+
 /* The conversion function of the step after this one. glibc keeps a
- * loaded module's function pointer mangled, so it is looked up again by
- * the module's file name (public in the step); a built-in step's is plain. */
+ * loaded module's function pointer mangled, so it is looked up again in
+ * the module's file; a built-in step's is plain. */
 static __gconv_fct next_function(struct __gconv_step* next, struct tables* t)
 {
     if (!next->__shlib_handle)
@@ -186,7 +196,12 @@ static __gconv_fct next_function(struct __gconv_step* next, struct tables* t)
     __gconv_fct f = __atomic_load_n(&t->next, __ATOMIC_ACQUIRE);
     if (f)
         return f;
-    void* handle = dlopen(next->__modname, RTLD_LAZY | RTLD_NOLOAD);
+    const char* file = next->__modname;
+    if (!file)
+        file = ((const struct loaded_object_head*)next->__shlib_handle)->name;
+    if (!file)
+        return NULL;
+    void* handle = dlopen(file, RTLD_LAZY | RTLD_NOLOAD);
     if (!handle)
         return NULL;
     void* symbol = dlsym(handle, "gconv");

@@ -14,6 +14,9 @@ packages=(
   parallel
   # real dBASE readers the table tests read converted tables back with
   python3-dbfread gdal-bin
+  # the library's packages end to end: pandas through the Python codecs, a real
+  # PostgreSQL server and SQLite for converted tables
+  python3-pandas postgresql sqlite3
   # the Debian packages, their manual pages and the checks of what they install
   dpkg-dev file help2man man-db desktop-file-utils appstream
 )

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# End to end: makes both Debian packages from a built tree with cpack,
-# unpacks them into scratch roots and uses what they install: the converter
-# on a small file, the manual pages, the completion, the desktop entry, the
-# AppStream metainfo and the desktop program itself.
+# End to end: makes the Debian packages from a built tree with cpack,
+# unpacks the programs' two into scratch roots and uses what they install:
+# the converter on a small file, the manual pages, the completion, the
+# desktop entry, the AppStream metainfo and the desktop program itself; then
+# installs the library's three and uses them (library_test.sh).
 #
 # usage: package_test.sh BUILD_DIR
 set -uo pipefail
@@ -21,7 +22,9 @@ check() { # check DESCRIPTION COMMAND...: the command succeeds
 
 # --- the packages -----------------------------------------------------------
 (cd "$build" && cpack -G DEB -B "$scratch/deb" >"$scratch/cpack.log" 2>&1 &&
-    cpack -G DEB -D ZELMORA_PACKAGE=convert -B "$scratch/deb" >>"$scratch/cpack.log" 2>&1) ||
+    for variant in convert lib dev python; do
+        cpack -G DEB -D ZELMORA_PACKAGE=$variant -B "$scratch/deb" >>"$scratch/cpack.log" 2>&1 || exit 1
+    done) ||
     { cat "$scratch/cpack.log" >&2; echo "FAIL: cpack" >&2; exit 1; }
 
 full=$(ls "$scratch"/deb/zelmora_*.deb 2>/dev/null)
@@ -49,6 +52,8 @@ if command -v apt-get >/dev/null && compgen -G '/var/lib/apt/lists/*_Packages*' 
         check "apt can install $(basename "$package") on a fresh machine" \
             apt-get -o Dir::State::status="$scratch/empty-status" install -s "$package"
     done
+    check "apt can install the library's packages on a fresh machine" \
+        apt-get -o Dir::State::status="$scratch/empty-status" install -s "$scratch"/deb/{libzelmora1,libzelmora-dev,python3-zelmora}_*.deb
 else
     echo "note: no apt package lists; dependencies of the packages not resolved" >&2
 fi
@@ -67,6 +72,9 @@ for file in \
     usr/share/metainfo/io.github.zelmora.Zelmora.metainfo.xml; do
     [ -f "$root/$file" ] || fail "zelmora installs /$file"
 done
+
+# The library's files are in its own packages only.
+dpkg-deb -c "$full" | grep -E 'libzelmora|gconv|dist-packages' >&2 && fail "zelmora leaves the library to libzelmora1, libzelmora-dev and python3-zelmora"
 
 # The converter: the word كتاب and " 1" in NAFITHA, to Windows-1256 and UTF-8.
 convert=$root/usr/bin/zelmora-convert
@@ -172,8 +180,12 @@ for package in "$cli" "$full" "$cli"; do
     [ -x "$dpkg_root/usr/bin/zelmora-convert" ] || fail "after installing $name: /usr/bin/zelmora-convert"
 done
 
+# --- the library's packages, installed: C, iconv, Python, databases, parallel ----------
+bash "$source_dir/tests/package/library_test.sh" "$scratch/deb" "$cli_root/usr/bin/zelmora-convert" ||
+    fail "the library's packages (tests/package/library_test.sh)"
+
 if [ $failures -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1
 fi
-echo "package test: $(basename "$full") and $(basename "$cli") install and work"
+echo "package test: $(basename "$full"), $(basename "$cli") and the library's packages install and work"

@@ -143,12 +143,21 @@ static int run(const struct tables* t, const unsigned char** in, const unsigned 
         break;
     }
     case DECODE_UTF8:
-        /* Four bytes are copied for each character, so the fast loop keeps
-         * four bytes of room. */
-        while (i < in_end && out_end - o >= 4) {
-            const struct utf8_char* c = &t->utf8[*i++];
-            memcpy(o, c->bytes, 4);
-            o += c->length;
+        /* Rounds of as many characters as surely fit (three bytes each, and
+         * the fourth byte each copy writes), each without a check. */
+        for (;;) {
+            size_t n = (size_t)(out_end - o) / 3;
+            if (n > 0 && (size_t)(out_end - o) % 3 == 0)
+                --n;
+            if (n > (size_t)(in_end - i))
+                n = (size_t)(in_end - i);
+            if (n < 16)
+                break;
+            for (const unsigned char* end = i + n; i < end; ++i) {
+                const struct utf8_char* c = &t->utf8[*i];
+                memcpy(o, c->bytes, 4);
+                o += c->length;
+            }
         }
         while (i < in_end) {
             const struct utf8_char* c = &t->utf8[*i];

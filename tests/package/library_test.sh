@@ -74,7 +74,7 @@ vendor_pages=(NAFITHA SAKHR ADOS IBM APTEC ASMO406 AWORD)
 # --- the C interface --------------------------------------------------------------
 capi=$scratch/capi_check
 if cc -Wall -Wextra -Werror -o "$capi" "$here/capi_check.c" $(pkg-config --cflags --libs zelmora) 2>"$scratch/cc.log"; then
-    ldd "$capi" | grep -q '/usr/lib/.*libzelmora\.so\.1' || fail "the C program uses the installed libzelmora.so.1: $(ldd "$capi")"
+    ldd "$capi" | grep -Eq 'libzelmora\.so\.1 => (/usr)?/lib/[^ ]*/libzelmora\.so\.1' || fail "the C program uses the installed libzelmora.so.1: $(ldd "$capi")"
     check "the C interface's error values" "$capi" errors
     [ "$("$capi" version)" = "$(pkg-config --modversion zelmora)" ] || fail "zelmora_version() is pkg-config's version"
     exported=$(nm -D --defined-only /usr/lib/*/libzelmora.so.1 | awk '{print $3}' | grep -v -e '^zelmora_' -e '^ZELMORA_1$')
@@ -90,8 +90,10 @@ if cc -Wall -Wextra -Werror -o "$capi" "$here/capi_check.c" $(pkg-config --cflag
                 cmp -s "$scratch/capi.out" "$scratch/cli.out" || fail "libzelmora and zelmora-convert differ: $page to $to, $input"
                 # The count and first offset of lost characters, as the command line reports them.
                 read -r _ lost _ first <"$scratch/capi.err"
+                said=": $lost characters could not be converted, the first at byte $first "
+                [ "$lost" -eq 1 ] && said=": 1 character could not be converted, at byte $first "
                 if [ "$lost" -gt 0 ]; then
-                    grep -q ": $lost characters\? could not be converted, the first at byte $first " "$scratch/cli.err" ||
+                    grep -qF "$said" "$scratch/cli.err" ||
                         fail "lost $lost first at $first ($page to $to, $input); zelmora-convert said: $(cat "$scratch/cli.err")"
                 elif [ -s "$scratch/cli.err" ]; then
                     fail "libzelmora lost nothing ($page to $to, $input); zelmora-convert said: $(cat "$scratch/cli.err")"
@@ -164,7 +166,8 @@ check "an archive converted with GNU parallel" bash "$here/archive_test.sh" "$cl
 if [ ${#installed_before[@]} -eq 0 ]; then
     apt-get -o DPkg::Lock::Timeout=300 purge -y -qq "${packages[@]}" >"$scratch/apt.log" 2>&1 ||
         { fail "apt-get purge ${packages[*]}"; cat "$scratch/apt.log" >&2; }
-    ! iconv -l | grep -Eq '(^|[ ,])NAFITHA//' || fail "iconv -l forgets NAFITHA once libzelmora1 is removed"
+    iconv -l >"$scratch/iconv-l"
+    ! grep -Eq '(^|[ ,])NAFITHA//' "$scratch/iconv-l" || fail "iconv -l forgets NAFITHA once libzelmora1 is removed"
 fi
 
 if [ $failures -ne 0 ]; then

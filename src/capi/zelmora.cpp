@@ -35,12 +35,12 @@ std::optional<SourcePage> PageNamed(const char* name)
     return SourcePageFromName(name);
 }
 
-TargetEncoding TargetOf(zelmora_target to)
+TargetEncoding TargetOf(int to)
 {
     return to == ZELMORA_TARGET_UTF8 ? TargetEncoding::Utf8 : TargetEncoding::Cp1256;
 }
 
-bool ValidTarget(zelmora_target to)
+bool ValidTarget(int to)
 {
     return to == ZELMORA_TARGET_CP1256 || to == ZELMORA_TARGET_UTF8;
 }
@@ -151,7 +151,7 @@ uint32_t zelmora_page_char(size_t index, uint8_t byte)
     return AnsiToUnicode(converted);
 }
 
-int zelmora_converter_new(const char* from, zelmora_target to, zelmora_converter** converter)
+int zelmora_converter_new(const char* from, int to, zelmora_converter** converter)
 {
     if (!converter || !ValidTarget(to))
         return ZELMORA_ERROR_ARGUMENT;
@@ -199,7 +199,7 @@ int zelmora_converter_finish(zelmora_converter* converter, const uint8_t** out, 
     });
 }
 
-int zelmora_convert(const char* from, zelmora_target to, const void* in, size_t size, uint8_t** out,
+int zelmora_convert(const char* from, int to, const void* in, size_t size, uint8_t** out,
                     size_t* out_size, zelmora_lost* lost)
 {
     if (!out || !out_size || (!in && size > 0) || !ValidTarget(to))
@@ -252,7 +252,7 @@ int zelmora_detect(const void* sample, size_t size, zelmora_detection* detection
     });
 }
 
-int zelmora_convert_file(const char* source, const char* dest, const char* from, zelmora_target to,
+int zelmora_convert_file(const char* source, const char* dest, const char* from, int to,
                          zelmora_copy_result* result)
 {
     if (!source || !dest || !*source || !*dest || !ValidTarget(to))

@@ -44,6 +44,7 @@ ZELMORA_API const char* zelmora_status_text(int status);
 /* The library's version, "1.0.1". */
 ZELMORA_API const char* zelmora_version(void);
 
+/* The target of a conversion: the "to" argument below. */
 typedef enum zelmora_target {
     ZELMORA_TARGET_CP1256 = 0,
     ZELMORA_TARGET_UTF8 = 1,
@@ -83,7 +84,7 @@ typedef struct zelmora_lost {
  * between chunks is carried to the next. */
 typedef struct zelmora_converter zelmora_converter;
 
-ZELMORA_API int zelmora_converter_new(const char* from, zelmora_target to, zelmora_converter** converter);
+ZELMORA_API int zelmora_converter_new(const char* from, int to, zelmora_converter** converter);
 ZELMORA_API void zelmora_converter_free(zelmora_converter* converter);
 
 /* Converts Size bytes of In. *Out and *OutSize receive the converted bytes,
@@ -99,7 +100,7 @@ ZELMORA_API int zelmora_converter_finish(zelmora_converter* converter, const uin
 
 /* Converts a whole buffer at once. *Out is allocated with malloc (free it
  * with zelmora_free); Lost may be NULL. */
-ZELMORA_API int zelmora_convert(const char* from, zelmora_target to, const void* in, size_t size, uint8_t** out,
+ZELMORA_API int zelmora_convert(const char* from, int to, const void* in, size_t size, uint8_t** out,
                                 size_t* out_size, zelmora_lost* lost);
 ZELMORA_API void zelmora_free(void* memory);
 
@@ -137,7 +138,7 @@ typedef struct zelmora_copy_result {
  * all. A dBASE table keeps its structure and takes its memo file along
  * under Dest's name (Dest "out/t.dbf" gets "out/t.dbt"); into Windows-1256
  * only. Any other file is converted as text. Result may be NULL. */
-ZELMORA_API int zelmora_convert_file(const char* source, const char* dest, const char* from, zelmora_target to,
+ZELMORA_API int zelmora_convert_file(const char* source, const char* dest, const char* from, int to,
                                      zelmora_copy_result* result);
 
 #ifdef __cplusplus

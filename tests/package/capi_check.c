@@ -134,7 +134,7 @@ static int errors(void)
     zelmora_converter* c = (zelmora_converter*)1;
     expect(zelmora_converter_new("EBCDIC", ZELMORA_TARGET_UTF8, &c) == ZELMORA_ERROR_UNKNOWN_PAGE && c == NULL,
            "no converter from an unknown page");
-    expect(zelmora_converter_new("NAFITHA", (zelmora_target)7, &c) == ZELMORA_ERROR_ARGUMENT, "an unknown target");
+    expect(zelmora_converter_new("NAFITHA", 7, &c) == ZELMORA_ERROR_ARGUMENT, "an unknown target");
     uint8_t* out = NULL;
     size_t out_size = 0;
     expect(zelmora_convert("NAFITHA", ZELMORA_TARGET_UTF8, NULL, 3, &out, &out_size, NULL) == ZELMORA_ERROR_ARGUMENT,

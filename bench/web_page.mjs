@@ -114,13 +114,14 @@ await tab.page.waitForSelector('body[data-ready="true"]');
   const core = await tab.page.evaluate(async (bytes) => {
     const probe = `
       ready.then(() => {
-        const sample = new Uint8Array(${JSON.stringify(bytes)});
-        core.HEAPU8.set(sample, input);
-        for (let i = 0; i < 20; i++) core._zl_detect(input, sample.length);
-        const runs = 500;
-        const t0 = performance.now();
-        for (let i = 0; i < runs; i++) core._zl_detect(input, sample.length);
-        postMessage({ type: 'probe', ms: (performance.now() - t0) / runs });
+        core.FS.writeFile('/sample.txt', new Uint8Array(${JSON.stringify(bytes)}));
+        withStrings(['/sample.txt'], (path) => {
+          for (let i = 0; i < 20; i++) core._zl_detect(path);
+          const runs = 500;
+          const t0 = performance.now();
+          for (let i = 0; i < runs; i++) core._zl_detect(path);
+          postMessage({ type: 'probe', ms: (performance.now() - t0) / runs });
+        });
       });`;
     const worker = new Worker(URL.createObjectURL(new Blob([self.zelmoraWorkerSource + probe], { type: 'text/javascript' })));
     const ms = await new Promise((ok) => { worker.onmessage = (e) => { if (e.data.type === 'probe') ok(e.data.ms); }; });

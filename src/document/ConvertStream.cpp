@@ -82,6 +82,27 @@ StreamOutcome ConvertStream(const FileHandle& In, Transcoder& Through, Converted
     return finish(StreamOutcome::Failure::None);
 }
 
+std::span<const std::uint8_t> ConvertPiece(Transcoder& Through, std::uint8_t* In, std::size_t Count,
+                                           std::vector<std::uint8_t>& Spill)
+{
+    if (Count <= BlockSize)
+        return Through.Convert(In, Count);
+    Spill.clear();
+    bool inPlace = true;
+    for (std::size_t done = 0; done < Count; done += BlockSize) {
+        const std::size_t n = std::min(BlockSize, Count - done);
+        const std::span<const std::uint8_t> out = Through.Convert(In + done, n);
+        if (inPlace && out.data() == In + done && out.size() == n)
+            continue;
+        if (inPlace) {
+            Spill.assign(In, In + done);
+            inPlace = false;
+        }
+        Spill.insert(Spill.end(), out.begin(), out.end());
+    }
+    return inPlace ? std::span<const std::uint8_t>(In, Count) : std::span<const std::uint8_t>(Spill);
+}
+
 FileSink::FileSink(const FileHandle& File) : file_(File), block_(BlockSize) {}
 
 std::uint8_t* FileSink::NextBlock()

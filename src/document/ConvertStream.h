@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 namespace zelmora {
 
@@ -56,6 +57,15 @@ struct StreamOutcome {
 StreamOutcome ConvertStream(const FileHandle& In, Transcoder& Through, ConvertedSink& Out,
                             std::span<const std::uint8_t> Prefix = {}, const CopyProgress& Progress = {},
                             std::size_t ReadSize = BlockSize);
+
+// Converts Count bytes at In, a piece of a file already in memory (the web
+// page reads the browser's file itself), through Through, which carries a
+// character cut at the piece's end over to the next piece. In may be
+// overwritten. The output is In's own bytes when it takes their place, or
+// the converter's own buffer for a piece of at most BlockSize bytes, or
+// else Spill; it stays valid until the next call.
+std::span<const std::uint8_t> ConvertPiece(Transcoder& Through, std::uint8_t* In, std::size_t Count,
+                                           std::vector<std::uint8_t>& Spill);
 
 // Writes each block to a file as it comes.
 class FileSink final : public ConvertedSink {

@@ -58,4 +58,13 @@ struct DocumentCopyOutcome {
 DocumentCopyOutcome SaveDocumentCopy(const std::string& Source, const std::string& Dest, SourcePage Page,
                                      TargetEncoding To = TargetEncoding::Cp1256, const CopyProgress& Progress = {});
 
+// A table's converted copy written straight into Dest, and its memo copy
+// beside it, for a front end that makes its copies in a folder of its own
+// in memory and hands them on (the web page): nothing is placed all or
+// nothing, and no earlier copy is looked for. The table at Source is
+// converted from Page into Windows-1256 as Save As converts it, its memo
+// file found beside it the same way. A file that is no table: SourceFailed,
+// IsTable false.
+DocumentCopyOutcome WriteTableCopyInMemory(const std::string& Source, const std::string& Dest, SourcePage Page);
+
 } // namespace zelmora

@@ -23,6 +23,7 @@ struct DocumentDetection {
     // A plain file's bytes read from where it stood: its conversion starts
     // with them. Empty for a table, which is read again from its start.
     std::vector<std::uint8_t> Sample;
+    std::string MemoLeaf;  // a table's memo file found beside it (its name in the folder), or empty
     FileError ReadError;   // set when the file could not be read: Found means nothing
     bool Ok() const { return !ReadError; }
 };
@@ -34,5 +35,11 @@ DocumentDetection DetectDocument(const FileHandle& In, int Folder, const std::st
 
 // The same for the file at Path, opened for it (a FIFO or device refused).
 DocumentDetection DetectDocumentFile(const std::string& Path);
+
+// Up to Limit bytes of the text of the file at Path, as detection reads it:
+// a table's character fields and text memos (its memo file looked for
+// beside it), any other file's first bytes. For a preview of the start of
+// a file; empty when it cannot be read.
+std::vector<std::uint8_t> DocumentTextSample(const std::string& Path, std::size_t Limit);
 
 } // namespace zelmora

@@ -1,15 +1,18 @@
-// The page's C interface over the conversion core and detection: what the
-// Worker calls through WebAssembly. One worker runs one conversion at a time,
-// so the state lives here, and every buffer handed back stays valid until the
-// next call of the same kind.
+// The page's C interface over the document layer: what the Worker calls
+// through WebAssembly. The Worker mounts the picked files (a file, with the
+// memo files picked beside it) in a folder of the core's file system, where
+// the document layer finds and reads them as the command line reads files on
+// disk; a text's conversion is handed the file's pieces in memory as the
+// browser reads them. One Worker runs one job at a time, so the state lives
+// here, and every buffer handed back stays valid until the next call of the
+// same kind.
 
+#include "ConvertStream.h"
 #include "CopyName.h"
 #include "Crc32.h"
-#include "DetectCodePage.h"
-#include "MemoFile.h"
+#include "DocumentDetect.h"
 #include "StandardPages.h"
 #include "Transcoder.h"
-#include "WebDetection.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,26 +22,15 @@
 #include <vector>
 
 using zelmora::SourcePage;
-using zelmora::BlockSize;
-using zelmora::TargetEncoding;
-using zelmora::Transcoder;
-
-namespace zelmora::web {
-
-Detection& LastDetection()
-{
-    static Detection detection;
-    return detection;
-}
-
-} // namespace zelmora::web
 
 namespace {
 
-zelmora::Detection& g_detection = zelmora::web::LastDetection();
-std::optional<Transcoder> g_transcoder;
-std::vector<std::uint8_t> g_output;
-const std::uint8_t* g_outputAt = nullptr;   // the last output: in g_output, or the input converted in place
+zelmora::DocumentDetection g_detection;
+bool g_hasNul = false;
+std::vector<std::uint8_t> g_sample;
+std::optional<zelmora::Transcoder> g_transcoder;
+std::vector<std::uint8_t> g_spill;
+const std::uint8_t* g_outputAt = nullptr;
 std::uint64_t g_unrepresentable = 0;
 bool g_crcOn = false;
 std::uint32_t g_crc = 0;
@@ -76,29 +68,35 @@ const char* zl_copy_name(const char* leaf)
     return name.c_str();
 }
 
-// The name of a table's memo copy: the table copy's name TableCopy with the
-// memo file Memo's extension.
-const char* zl_memo_copy_name(const char* tableCopy, const char* memo)
+// Detects the page of the file at Path as the command line does: a dBASE
+// table by its text (with the memo file beside it), any other file by its
+// first MiB. Returns the best page, or -1 when the file could not be read;
+// the rest is read after it.
+int zl_detect(const char* path)
 {
-    static std::string name;
-    name = zelmora::dbase::MemoNameFor(tableCopy, memo);
-    return name.c_str();
+    g_detection = zelmora::DetectDocumentFile(path);
+    if (!g_detection.Ok())
+        return -1;
+    const std::vector<std::uint8_t>& sample = g_detection.Sample;
+    g_hasNul = !g_detection.Table && std::memchr(sample.data(), 0, sample.size()) != nullptr;
+    return static_cast<int>(g_detection.Found.Best);
 }
+double zl_detect_confidence() { return g_detection.Found.Confidence; }
+// 1 when the file is a dBASE table; 2 when it is one with memo fields.
+int zl_detect_table() { return !g_detection.Table ? 0 : g_detection.Table->HasMemoFields() ? 2 : 1; }
+// The memo file found beside the table (its name alone; empty when none).
+const char* zl_detect_memo() { return g_detection.MemoLeaf.c_str(); }
+// 1 when a file that is no table holds a zero byte in its first MiB.
+int zl_detect_has_nul() { return g_hasNul ? 1 : 0; }
 
-// How much of a file detection wants: its first MiB.
-std::size_t zl_detect_sample_size() { return zelmora::DetectSampleSize; }
-
-// Detects the page of Sample (the start of a file) and returns the best one;
-// the confidence and the ranking of every candidate are read after it.
-int zl_detect(const std::uint8_t* sample, std::size_t count)
+// Up to Limit bytes of the text of the file at Path, as detection reads it
+// (a table's fields and memos): its address, the count in zl_sample_size().
+const std::uint8_t* zl_sample(const char* path, std::size_t limit)
 {
-    g_detection = zelmora::DetectCodePage({sample, count});
-    return static_cast<int>(g_detection.Best);
+    g_sample = zelmora::DocumentTextSample(path, limit);
+    return g_sample.data();
 }
-double zl_detect_confidence() { return g_detection.Confidence; }
-int zl_detect_ranking_count() { return static_cast<int>(g_detection.Ranking.size()); }
-int zl_detect_ranking_page(int i) { return static_cast<int>(g_detection.Ranking.at(i).Page); }
-double zl_detect_ranking_confidence(int i) { return g_detection.Ranking.at(i).Confidence; }
+std::size_t zl_sample_size() { return g_sample.size(); }
 
 // Starts converting one file from Page to Windows-1256 (utf8 = 0) or UTF-8;
 // with crc = 1 the ZIP checksum of the output is kept as it goes. Returns 0
@@ -107,57 +105,40 @@ int zl_convert_begin(int page, int utf8, int crc)
 {
     if (!ValidPage(page))
         return 0;
-    g_transcoder.emplace(static_cast<SourcePage>(page), utf8 ? TargetEncoding::Utf8 : TargetEncoding::Cp1256);
+    g_transcoder.emplace(static_cast<SourcePage>(page), utf8 ? zelmora::TargetEncoding::Utf8 : zelmora::TargetEncoding::Cp1256);
     g_unrepresentable = 0;
     g_crcOn = crc != 0;
     g_crc = 0;
     return 1;
 }
 
-// Converts Count bytes of In (which may be changed) and returns how many
-// bytes of output zl_output() now holds. A page whose output takes the
-// input's place (a code page of the list into Windows-1256) leaves it in In,
-// uncopied.
+// Converts the Count bytes of the file's next piece at In (which may be
+// changed) and returns how many bytes of output zl_output() holds: In
+// itself when the output takes the input's place.
 std::size_t zl_convert(std::uint8_t* in, std::size_t count)
 {
-    g_output.clear();
-    g_outputAt = g_output.data();
     if (!g_transcoder)
         return 0;
-    bool inPlace = true;
-    for (std::size_t done = 0; done < count; done += BlockSize) {
-        const std::size_t n = count - done < BlockSize ? count - done : BlockSize;
-        const std::span<const std::uint8_t> out = g_transcoder->Convert(in + done, n);
-        if (inPlace && out.data() == in + done && out.size() == n)
-            continue;
-        if (inPlace) {
-            g_output.assign(in, in + done);
-            inPlace = false;
-        }
-        g_output.insert(g_output.end(), out.begin(), out.end());
-    }
-    g_outputAt = inPlace ? in : g_output.data();
-    const std::size_t size = inPlace ? count : g_output.size();
+    const std::span<const std::uint8_t> out = zelmora::ConvertPiece(*g_transcoder, in, count, g_spill);
+    g_outputAt = out.data();
     if (g_crcOn)
-        g_crc = zelmora::web::Crc32(g_crc, g_outputAt, size);
-    return size;
+        g_crc = zelmora::web::Crc32(g_crc, out.data(), out.size());
+    return out.size();
 }
 
 // Ends the file: what a sequence cut off at its end becomes, in zl_output().
 std::size_t zl_convert_end()
 {
-    g_output.clear();
-    g_outputAt = g_output.data();
     if (!g_transcoder)
         return 0;
-    const Transcoder::InputEnd end = g_transcoder->Finish();
-    g_output.assign(end.Tail.begin(), end.Tail.end());
-    g_outputAt = g_output.data();
+    const zelmora::Transcoder::InputEnd end = g_transcoder->Finish();
+    g_spill.assign(end.Tail.begin(), end.Tail.end());
+    g_outputAt = g_spill.data();
     g_unrepresentable = end.Unrepresentable;
     if (g_crcOn)
-        g_crc = zelmora::web::Crc32(g_crc, g_output.data(), g_output.size());
+        g_crc = zelmora::web::Crc32(g_crc, g_spill.data(), g_spill.size());
     g_transcoder.reset();
-    return g_output.size();
+    return g_spill.size();
 }
 
 const std::uint8_t* zl_output() { return g_outputAt; }

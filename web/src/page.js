@@ -429,7 +429,7 @@
   function tableNotes(item, result, utf8) {
     const name = isolate(item.path);
     const notes = [];
-    if (result.memoFields && !result.memo) notes.push(['tableMemoMissing', { name }]);
+    if (result.memoMissing) notes.push(['tableMemoMissing', { name }]);
     if (utf8) notes.push(['tableInCp1256', { name }]);
     const [missing, partial, trailing, badMemo] = result.kept;
     if (missing) notes.push(['tableShort', { name, count: missing, bytes: partial }]);

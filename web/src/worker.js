@@ -9,8 +9,8 @@ const PREVIEW = 64 * 1024;            // bytes of a file the preview shows
 let core = null;
 let input = 0;          // SLICE bytes in the core's memory
 let cancelled = new Set();
-const TABLES = '/tables';      // where a table and the memo files beside it are mounted for a job
-const COPIES = '/copies';      // where its converted copies are written
+const FILES = '/files';        // where a job's file and the memo files beside it are mounted
+const COPIES = '/copies';      // where a table's converted copies are written
 let queue = Promise.resolve();
 
 // The WebAssembly comes with this source (see web/build.sh): nothing is fetched.
@@ -24,7 +24,7 @@ function wasmBytes() {
 const ready = ZelmoraCore({ wasmBinary: wasmBytes() }).then((module) => {
   core = module;
   input = core._zl_alloc(SLICE);
-  core.FS.mkdir(TABLES);
+  core.FS.mkdir(FILES);
   core.FS.mkdir(COPIES);
   const pages = [];
   for (let i = 0; i < core._zl_page_count(); i++) pages.push(core.UTF8ToString(core._zl_page_name(i)));
@@ -47,15 +47,16 @@ function describe(error) {
 
 function heap() { return core.HEAPU8; }   // taken afresh: memory growth replaces it
 
-// ---- dBASE tables -------------------------------------------------------
-// The table's File and the memo files picked beside it (job.companions) are
-// mounted for the job, so that the core reads them as the command line reads
-// files on disk: a piece at a time, straight from the browser's file.
+// ---- files mounted for the core ------------------------------------------
+// The job's File and the memo files picked beside it (job.companions) are
+// mounted for the job, so that the document layer reads them as the command
+// line reads files on disk: a piece at a time, straight from the browser's
+// file, a table's memo file found beside it.
 function mounted(job, work) {
   const files = [job.file, ...(job.companions || [])];
-  core.FS.mount(core.WORKERFS, { files }, TABLES);
+  core.FS.mount(core.WORKERFS, { files }, FILES);
   try {
-    return work(`${TABLES}/${job.file.name}`);
+    return work(`${FILES}/${job.file.name}`);
   } catch (error) {
     // The browser could not read one of the files: say which.
     if (error && (error.name === 'NotReadableError' || error.name === 'NotFoundError') && !error.file) {
@@ -64,7 +65,7 @@ function mounted(job, work) {
     }
     throw error;
   } finally {
-    core.FS.unmount(TABLES);
+    core.FS.unmount(FILES);
   }
 }
 
@@ -81,24 +82,6 @@ function withStrings(strings, fn) {
   try { return fn(...pointers); } finally { pointers.forEach((p) => core._zl_free(p)); }
 }
 
-// The table's detection, or null when the file is no dBASE table.
-function detectTable(job) {
-  return mounted(job, (path) => withStrings([path], (name) => {
-    if (!core._zl_table_probe(name)) return null;
-    const page = core._zl_table_detect(name);
-    return { page, confidence: core._zl_detect_confidence(), memo: core.UTF8ToString(core._zl_table_memo()),
-             memoFields: core._zl_table_has_memo_fields() === 1 };
-  }));
-}
-
-function tableText(job) {
-  return mounted(job, (path) => withStrings([path], (name) => {
-    if (!core._zl_table_probe(name)) return new Uint8Array(0);
-    const p = core._zl_table_text(name, PREVIEW);
-    return heap().slice(p, p + core._zl_table_text_size());
-  }));
-}
-
 // The copy's name for the job's file: the one the page asked for (a name in
 // a ZIP archive), or the core's name for a converted copy of the file.
 function copyName(job) {
@@ -106,92 +89,82 @@ function copyName(job) {
   return withStrings([job.file.name], (leaf) => core.UTF8ToString(core._zl_copy_name(leaf)));
 }
 
-// The memo copy's name beside the table copy TableCopy, for the memo file Memo.
-function memoCopyName(tableCopy, memo) {
-  return withStrings([tableCopy, memo], (table, leaf) => core.UTF8ToString(core._zl_memo_copy_name(table, leaf)));
+// A file's page as the command line names it: a table by its text (with
+// the memo file picked beside it), any other file by its first MiB.
+function detect(job) {
+  const found = mounted(job, (path) => withStrings([path], (name) => {
+    const page = core._zl_detect(name);
+    if (page < 0) throw Object.assign(new Error('unreadable'), { name: 'NotReadableError' });
+    const table = core._zl_detect_table();
+    return { page, confidence: core._zl_detect_confidence(), table: table > 0, memoFields: table === 2,
+             memo: core.UTF8ToString(core._zl_detect_memo()), hasNul: core._zl_detect_has_nul() === 1 };
+  }));
+  postMessage({ type: 'detected', id: job.id, ...found, copy: copyName(job) });
 }
 
-// A copy written into the core's memory, as a Blob, and gone from there.
+// The start of a file's text (a table's fields and memos) in UTF-8.
+function preview(job) {
+  const bytes = mounted(job, (path) => withStrings([path], (name) => {
+    const p = core._zl_sample(name, PREVIEW);
+    return heap().slice(p, p + core._zl_sample_size());
+  }));
+  core._zl_convert_begin(job.page, 1, 0);
+  heap().set(bytes, input);
+  const n = core._zl_convert(input, bytes.length);
+  const out = heap().slice(core._zl_output(), core._zl_output() + n);
+  core._zl_convert_end();
+  const whole = job.table ? bytes.length < PREVIEW : bytes.length === job.file.size;
+  postMessage({ type: 'preview', id: job.id, text: out, whole }, [out.buffer]);
+}
+
+// A copy written into the core's memory, as a Blob (with its ZIP checksum
+// when asked), and gone from there.
 function takeCopy(path, crc) {
   const bytes = core.FS.readFile(path);
-  const checksum = crc ? withStrings([path], (name) => core._zl_file_crc32(name)) >>> 0 : 0;
   core.FS.unlink(path);
-  return { blob: new Blob([bytes]), size: bytes.length, crc: checksum };
+  let checksum = 0;
+  for (let at = 0; crc && at < bytes.length; at += SLICE) {
+    const part = bytes.subarray(at, at + SLICE);
+    heap().set(part, input);
+    checksum = core._zl_crc32(checksum, input, part.length);
+  }
+  return { blob: new Blob([bytes]), size: bytes.length, crc: checksum >>> 0 };
 }
 
 const TABLE_FAILURES = {
   1: () => Object.assign(new Error('no single-byte page'), { name: 'TableWidth' }),
-  2: (job) => Object.assign(new Error('unreadable'), { name: 'NotReadableError', file: job.file.name }),
-  3: (job, memo) => Object.assign(new Error('unreadable'), { name: 'NotReadableError', file: memo }),
-  4: () => new Error('the copy could not be written in the browser\'s memory'),
+  2: (file) => Object.assign(new Error('unreadable'), { name: 'NotReadableError', file }),
+  3: () => new Error('the copy could not be written in the browser\'s memory'),
 };
 
 // Converts a table with its structure kept, and its memo file when it was
-// picked with it, into Windows-1256: the copy named Job.name or the core's
-// name for it, the memo copy named after it.
+// picked with it, into Windows-1256, as the window's Save As does: the copy
+// named Job.name or the core's name for it, the memo copy named after it.
 function convertTable(job) {
   const name = copyName(job);
-  const tableCopy = `${COPIES}/table`;
-  const memoCopy = `${COPIES}/memo`;
+  const dest = `${COPIES}/${name}`;
   postMessage({ type: 'progress', id: job.id, done: 0, total: job.file.size });
-  const result = mounted(job, (path) => withStrings([path, tableCopy, memoCopy], (source, table, memo) => {
-    if (!core._zl_table_probe(source)) throw new Error('it is no longer a dBASE table');
-    const memoName = core.UTF8ToString(core._zl_table_memo());
-    const status = core._zl_table_convert(source, job.page, table, memo);
+  const result = mounted(job, (path) => withStrings([path, dest], (source, copy) => {
+    const status = core._zl_copy_table(source, copy, job.page);
+    const memoName = core.UTF8ToString(core._zl_copy_memo());
     if (status !== 0) {
-      for (const copy of [tableCopy, memoCopy]) { try { core.FS.unlink(copy); } catch { /* not written */ } }
-      throw TABLE_FAILURES[status](job, memoName);
+      for (const f of core.FS.readdir(COPIES)) if (f !== '.' && f !== '..') core.FS.unlink(`${COPIES}/${f}`);
+      throw TABLE_FAILURES[status](core.UTF8ToString(core._zl_copy_failed()));
     }
     return {
-      table: takeCopy(tableCopy, job.crc),
-      memo: memoName ? { name: memoCopyName(name, memoName), source: memoName, ...takeCopy(memoCopy, job.crc) } : null,
-      memoFields: core._zl_table_has_memo_fields() === 1,
+      table: takeCopy(dest, job.crc),
+      memo: memoName ? { name: memoName, ...takeCopy(`${COPIES}/${memoName}`, job.crc) } : null,
+      memoMissing: core._zl_copy_memo_missing() === 1,
       kept: [0, 1, 2, 3].map((what) => core._zl_table_kept(what)),
-      unrepresentable: core._zl_table_unrepresentable(),
+      unrepresentable: core._zl_copy_unrepresentable(),
     };
   }));
   postMessage({ type: 'progress', id: job.id, done: job.file.size, total: job.file.size });
-  postMessage({ type: 'converted', id: job.id, name, ...result.table, memo: result.memo, memoFields: result.memoFields,
+  postMessage({ type: 'converted', id: job.id, name, ...result.table, memo: result.memo, memoMissing: result.memoMissing,
                 kept: result.kept, unrepresentable: result.unrepresentable });
 }
 
 // ---- text ------------------------------------------------------------------
-
-// A table is named by its text; any other file by its first MiB.
-function detect(job) {
-  const { file } = job;
-  const count = Math.min(file.size, core._zl_detect_sample_size());
-  const bytes = readSlice(file, 0, count);
-  heap().set(bytes, input);   // the sample (1 MiB) fits in the input buffer
-  if (count > 0 && core._zl_table_head(input, count, file.size)) {
-    const table = detectTable(job);
-    if (table) {
-      postMessage({ type: 'detected', id: job.id, table: true, hasNul: false, copy: copyName(job), ...table });
-      return;
-    }
-    heap().set(bytes, input);
-  }
-  const best = core._zl_detect(input, count);
-  const confidence = core._zl_detect_confidence();
-  postMessage({ type: 'detected', id: job.id, page: best, confidence, hasNul: bytes.indexOf(0) !== -1, copy: copyName(job) });
-}
-
-// Converts one slice already in the core's memory; returns a copy of the output.
-function convertSlice(count) {
-  const n = core._zl_convert(input, count);
-  return heap().slice(core._zl_output(), core._zl_output() + n);
-}
-
-function preview(job) {
-  const { file } = job;
-  const bytes = job.table ? tableText(job) : readSlice(file, 0, Math.min(file.size, PREVIEW));
-  core._zl_convert_begin(job.page, 1, 0);
-  heap().set(bytes, input);
-  const out = convertSlice(bytes.length);
-  core._zl_convert_end();
-  const whole = job.table ? bytes.length < PREVIEW : bytes.length === file.size;
-  postMessage({ type: 'preview', id: job.id, text: out, whole }, [out.buffer]);
-}
 
 // Converts File through the core as the browser reads it: each piece the
 // file's stream gives goes through the core, and the browser gathers the

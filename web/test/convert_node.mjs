@@ -100,7 +100,7 @@ try {
   if (result.memo) await save(result.memo.blob, result.memo.name);
   console.log(JSON.stringify({
     table: Boolean(found.table), name: result.name, memo: result.memo ? result.memo.name : null,
-    memoFields: result.memoFields, kept: result.kept, unrepresentable: result.unrepresentable,
+    memoMissing: result.memoMissing, kept: result.kept, unrepresentable: result.unrepresentable,
   }));
 } catch (error) {
   console.error(`failed: ${error.name}: ${error.message}${error.file ? ` (${error.file})` : ''}`);

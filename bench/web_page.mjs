@@ -2,7 +2,7 @@
 //   node bench/web_page.mjs CLI BUILD_WEB WORKDIR [MIB]
 // (bench/web_page.sh builds what is missing and runs it.)
 import { execFileSync } from 'node:child_process';
-import { readdirSync, statSync, readFileSync, writeFileSync, mkdirSync, existsSync } from 'node:fs';
+import { readdirSync, statSync, readFileSync, writeFileSync, mkdirSync, existsSync, rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { serve, launch, openPage, pickFiles, waitIdle } from '../web/test/harness.mjs';
 
@@ -78,7 +78,7 @@ const downloads = join(work, 'downloads');
     renders.push(await tab.page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN));
     await tab.context.close();
   }
-  console.log(`first contentful paint: ${best(renders).toFixed(0)} ms; page ready to convert: ${best(readies)} ms (goal <= 1000 ms)`);
+  console.log(`first contentful paint: ${best(renders).toFixed(0)} ms; page ready to convert (time to interactive): ${best(readies)} ms (goal <= 600 ms)`);
 }
 
 const tab = await openPage(browser, { allowedOrigin: origin, downloads });
@@ -131,58 +131,106 @@ await tab.page.waitForSelector('body[data-ready="true"]');
   console.log(`  of which detection itself, in WebAssembly: ${core.toFixed(3)} ms`);
 }
 
-// Converting the large file: from the click to the converted copy ready to download.
+// Converting the large file: from the click to the converted copy handed
+// to the browser (a download), or written into the file chosen in the save
+// picker, each run beside a run of the browser's own floor on the same
+// file: reading it and copying it into a Blob with no conversion at all, in
+// a Worker. Medians of RUNS.
+const RUNS = mib > 200 ? 1 : 5;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 await pickFiles(tab.page, [big]);
 const page = await tab.page.evaluate(() => Zelmora.page.state.pages[Zelmora.page.state.files[0].detected]);
-// The browser's own floor on the same file: reading it whole, and copying it
-// into a Blob with no conversion at all, in a Worker.
-let floor;
-{
-  floor = await tab.page.evaluate(async () => {
-    const file = Zelmora.page.state.files[0].file;
+
+// One run of the floor on the page's file Index: [reading, copying] in ms.
+const floorRun = (index) => tab.page.evaluate(async (i) => {
+  const file = Zelmora.page.state.files[i].file;
+  if (!self.floorWorker) {
     const source = `onmessage = async (e) => {
-      const f = e.data; const out = { read: Infinity, copy: Infinity };
-      for (let i = 0; i < 3; i++) {
-        let t0 = performance.now();
-        const reader = f.stream().getReader();
-        for (;;) { const { done } = await reader.read(); if (done) break; }
-        out.read = Math.min(out.read, performance.now() - t0);
-        t0 = performance.now();
-        await new Response(f.stream()).blob();
-        out.copy = Math.min(out.copy, performance.now() - t0);
-      }
-      postMessage(out);
+      const f = e.data;
+      let t0 = performance.now();
+      const reader = f.stream().getReader();
+      for (;;) { const { done } = await reader.read(); if (done) break; }
+      const read = performance.now() - t0;
+      t0 = performance.now();
+      await new Response(f.stream()).blob();
+      postMessage([read, performance.now() - t0]);
     }`;
-    const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
-    const result = await new Promise((ok) => { worker.onmessage = (e) => ok(e.data); worker.postMessage(file); });
-    worker.terminate();
-    return result;
-  });
-  console.log(`the browser alone on ${mib} MiB: reading it ${floor.read.toFixed(0)} ms, copying it into a Blob ${floor.copy.toFixed(0)} ms`);
-}
+    self.floorWorker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+  }
+  return new Promise((ok) => { self.floorWorker.onmessage = (e) => ok(e.data); self.floorWorker.postMessage(file); });
+}, index);
+
+// A tab in the browser's own (not private) context whose save picker hands
+// over a file of the origin's private file system, on disk: the copy is
+// streamed into it as into a file the user chose.
+const pickerTab = await openPage(browser, { allowedOrigin: origin, downloads, shared: true });
+await pickerTab.page.goto(`${origin}/`, { waitUntil: 'load' });
+await pickerTab.page.waitForSelector('body[data-ready="true"]');
+await pickerTab.page.evaluate(() => {
+  self.showSaveFilePicker = async ({ suggestedName }) => (await navigator.storage.getDirectory()).getFileHandle(suggestedName, { create: true });
+  Zelmora.page.state.pickerFrom = 0;
+});
+await pickFiles(pickerTab.page, [big]);
+await tab.page.evaluate(() => { Zelmora.page.state.pickerFrom = Infinity; });
 
 const rootPid = browser.process().pid;
-const before = memoryOf(rootPid);
-for (const [target, to] of [['cp1256', 'cp1256'], ['utf8', 'utf-8']]) {
-  await tab.page.click(`input[name="target"][value="${target}"]`);
+async function pageRun(on, picker) {
+  const count = on.downloadCount();
   const stop = sampleMemory(rootPid);
-  const runs = [];
-  for (let i = 0; i < (mib > 200 ? 1 : 3); i++) {
-    const count = tab.downloadCount();
-    const t0 = Date.now();
-    await tab.page.click('button.download');
-    await waitIdle(tab.page);
-    runs.push(Date.now() - t0);
-    await tab.nextDownload(count, 300000);
-  }
+  const before = memoryOf(rootPid);
+  const t0 = Date.now();
+  await on.page.click('button.download');
+  await waitIdle(on.page);
+  const ms = Date.now() - t0;
+  const failed = await on.page.$eval('#message', (e) => (e.hidden ? '' : e.textContent));
+  if (failed) throw new Error(failed);
+  if (!picker) await on.nextDownload(count, 600000);
   const peak = stop();
-  console.log(`  memory: renderers (page and Worker) ${before.renderers.toFixed(0)} MiB before, at most ${peak.renderers.toFixed(0)} MiB converting; ` +
-    `browser process ${before.browser.toFixed(0)} MiB before, at most ${peak.browser.toFixed(0)} MiB (it keeps the converted copies)`);
-  const cliMs = timeCli(page, to);
-  const pageMs = best(runs);
-  console.log(`${mib} MiB ${page} to ${to}: page ${pageMs} ms (${(mib / pageMs * 1000).toFixed(0)} MiB/s), ` +
-    `command line ${cliMs.toFixed(0)} ms: ${(pageMs / cliMs).toFixed(2)}x (goal <= 2x); ` +
-    `${(pageMs / floor.copy).toFixed(2)}x the browser's own copy into a Blob`);
+  // The file chosen is let go of a moment after its stream closed.
+  if (picker) {
+    await on.page.evaluate(async () => {
+      for (let i = 0; i < 50; i++) {
+        try { await (await navigator.storage.getDirectory()).removeEntry(Zelmora.page.state.files[0].copy); return; } catch { /* still held */ }
+        await new Promise((ok) => setTimeout(ok, 100));
+      }
+    });
+  }
+  else for (const f of on.listDownloads()) rmSync(join(downloads, f), { force: true });
+  return { ms, renderers: peak.renderers - before.renderers, browser: peak.browser - before.browser };
 }
+
+for (const [target, to] of [['cp1256', 'cp1256'], ['utf8', 'utf-8']]) {
+  for (const on of [tab, pickerTab]) await on.page.click(`input[name="target"][value="${target}"]`);
+  const floors = [];
+  const blobs = [];
+  const picks = [];
+  for (let i = 0; i < RUNS; i++) {
+    floors.push(await floorRun(0));
+    blobs.push(await pageRun(tab, false));
+    picks.push(await pageRun(pickerTab, true));
+  }
+  const floorMs = median(floors.map((f) => f[1]));
+  const blobMs = median(blobs.map((r) => r.ms));
+  const pickMs = median(picks.map((r) => r.ms));
+  const cliMs = timeCli(page, to);
+  const outMib = statSync(join(work, 'cli-out')).size / 2 ** 20;
+  console.log(`${mib} MiB ${page} to ${to} (${outMib.toFixed(0)} MiB out), medians of ${RUNS}: the browser's own floor ${floorMs.toFixed(0)} ms ` +
+    `(reading ${median(floors.map((f) => f[0])).toFixed(0)} ms); page ${blobMs} ms as a download (${(blobMs / floorMs).toFixed(2)}x the floor), ` +
+    `${pickMs} ms into the save picker's file (${(pickMs / floorMs).toFixed(2)}x); command line ${cliMs.toFixed(0)} ms`);
+  const most = (runs, key) => Math.max(...runs.map((r) => r[key])).toFixed(0);
+  console.log(`  memory added at most: as a download, renderers +${most(blobs, 'renderers')} MiB, browser process +${most(blobs, 'browser')} MiB ` +
+    `(it keeps the copy until the download is done); into the picker's file, renderers +${most(picks, 'renderers')} MiB, browser process +${most(picks, 'browser')} MiB`);
+  if (to === 'utf-8' && mib <= 200) {
+    // The floor for a file as large as the UTF-8 copy: the browser's own
+    // copying costs by the byte, and UTF-8 Arabic takes about twice the bytes.
+    await pickFiles(tab.page, [join(work, 'cli-out')]);
+    const outFloor = [];
+    for (let i = 0; i < RUNS; i++) outFloor.push((await floorRun(1))[1]);
+    console.log(`  the browser's own floor on a file as large as the UTF-8 copy: ${median(outFloor).toFixed(0)} ms; the page is ` +
+      `${(blobMs / median(outFloor)).toFixed(2)}x it as a download, ${(pickMs / median(outFloor)).toFixed(2)}x into the picker's file`);
+    await tab.page.evaluate(() => { Zelmora.page.state.files.pop(); });
+  }
+}
+await pickerTab.page.close();
 await browser.close();
 server.close();

@@ -81,9 +81,13 @@ const downloads = join(work, 'downloads');
   console.log(`first contentful paint: ${best(renders).toFixed(0)} ms; page ready to convert (time to interactive): ${best(readies)} ms (goal <= 600 ms)`);
 }
 
-const tab = await openPage(browser, { allowedOrigin: origin, downloads });
+// A private tab, as a private window: its requests are left alone, so
+// that its service worker answers the streamed downloads.
+const tab = await openPage(browser, { allowedOrigin: origin, downloads, intercept: false });
 await tab.page.goto(`${origin}/`, { waitUntil: 'load' });
 await tab.page.waitForSelector('body[data-ready="true"]');
+await tab.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { polling: 100 });
+await tab.page.evaluate(() => { self.showSaveFilePicker = undefined; });
 
 // Detection of a 1 KiB file: round trips through a Worker of the page's own source.
 {
@@ -171,10 +175,14 @@ await pickerTab.page.evaluate(() => {
   Zelmora.page.state.pickerFrom = 0;
 });
 await pickFiles(pickerTab.page, [big]);
-await tab.page.evaluate(() => { Zelmora.page.state.pickerFrom = Infinity; });
 
 const rootPid = browser.process().pid;
-async function pageRun(on, picker) {
+// One run of the page: as a download of a Blob ('blob'), as a download
+// its service worker streams ('stream'), or into the save picker's file
+// ('picker', in pickerTab).
+async function pageRun(on, how) {
+  const picker = how === 'picker';
+  if (!picker) await on.page.evaluate((blob) => { Zelmora.page.state.pickerFrom = blob ? Infinity : 0; }, how === 'blob');
   const count = on.downloadCount();
   const stop = sampleMemory(rootPid);
   const before = memoryOf(rootPid);
@@ -201,25 +209,34 @@ async function pageRun(on, picker) {
 
 for (const [target, to] of [['cp1256', 'cp1256'], ['utf8', 'utf-8']]) {
   for (const on of [tab, pickerTab]) await on.page.click(`input[name="target"][value="${target}"]`);
+  // A file past 1 GiB is never made a Blob: in a private window the browser
+  // keeps a Blob in memory, all of it.
+  const small = mib <= 1024;
   const floors = [];
   const blobs = [];
+  const streamed = [];
   const picks = [];
   for (let i = 0; i < RUNS; i++) {
-    floors.push(await floorRun(0));
-    blobs.push(await pageRun(tab, false));
-    picks.push(await pageRun(pickerTab, true));
+    if (small) floors.push(await floorRun(0));
+    if (small) blobs.push(await pageRun(tab, 'blob'));
+    streamed.push(await pageRun(tab, 'stream'));
+    picks.push(await pageRun(pickerTab, 'picker'));
   }
-  const floorMs = median(floors.map((f) => f[1]));
-  const blobMs = median(blobs.map((r) => r.ms));
-  const pickMs = median(picks.map((r) => r.ms));
   const cliMs = timeCli(page, to);
   const outMib = statSync(join(work, 'cli-out')).size / 2 ** 20;
-  console.log(`${mib} MiB ${page} to ${to} (${outMib.toFixed(0)} MiB out), medians of ${RUNS}: the browser's own floor ${floorMs.toFixed(0)} ms ` +
-    `(reading ${median(floors.map((f) => f[0])).toFixed(0)} ms); page ${blobMs} ms as a download (${(blobMs / floorMs).toFixed(2)}x the floor), ` +
-    `${pickMs} ms into the save picker's file (${(pickMs / floorMs).toFixed(2)}x); command line ${cliMs.toFixed(0)} ms`);
   const most = (runs, key) => Math.max(...runs.map((r) => r[key])).toFixed(0);
-  console.log(`  memory added at most: as a download, renderers +${most(blobs, 'renderers')} MiB, browser process +${most(blobs, 'browser')} MiB ` +
-    `(it keeps the copy until the download is done); into the picker's file, renderers +${most(picks, 'renderers')} MiB, browser process +${most(picks, 'browser')} MiB`);
+  const ms = (runs) => median(runs.map((r) => r.ms));
+  const floorMs = small ? median(floors.map((f) => f[1])) : NaN;
+  const vs = (x) => (small ? ` (${(x / floorMs).toFixed(2)}x the floor)` : '');
+  console.log(`${mib} MiB ${page} to ${to} (${outMib.toFixed(0)} MiB out), medians of ${RUNS}, command line ${cliMs.toFixed(0)} ms` +
+    (small ? `; the browser's own floor ${floorMs.toFixed(0)} ms (reading ${median(floors.map((f) => f[0])).toFixed(0)} ms)` : ''));
+  const line = (label, runs, note) => console.log(`  ${label}: ${ms(runs)} ms${vs(ms(runs))}; memory added at most: ` +
+    `renderers (page and Worker) +${most(runs, 'renderers')} MiB, browser process +${most(runs, 'browser')} MiB${note}`);
+  if (small) line('page, a Blob downloaded (private tab)', blobs, ' (it keeps the Blob until the download is done)');
+  line('page, a download its service worker streams (private tab)', streamed, '');
+  line('page, into the save picker\'s file (normal tab)', picks, '');
+  const blobMs = small ? ms(blobs) : NaN;
+  const pickMs = ms(picks);
   if (to === 'utf-8' && mib <= 200) {
     // The floor for a file as large as the UTF-8 copy: the browser's own
     // copying costs by the byte, and UTF-8 Arabic takes about twice the bytes.
@@ -227,7 +244,8 @@ for (const [target, to] of [['cp1256', 'cp1256'], ['utf8', 'utf-8']]) {
     const outFloor = [];
     for (let i = 0; i < RUNS; i++) outFloor.push((await floorRun(1))[1]);
     console.log(`  the browser's own floor on a file as large as the UTF-8 copy: ${median(outFloor).toFixed(0)} ms; the page is ` +
-      `${(blobMs / median(outFloor)).toFixed(2)}x it as a download, ${(pickMs / median(outFloor)).toFixed(2)}x into the picker's file`);
+      `${(blobMs / median(outFloor)).toFixed(2)}x it as a Blob, ${(ms(streamed) / median(outFloor)).toFixed(2)}x streamed, ` +
+      `${(pickMs / median(outFloor)).toFixed(2)}x into the picker's file`);
     await tab.page.evaluate(() => { Zelmora.page.state.files.pop(); });
   }
 }

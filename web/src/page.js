@@ -58,6 +58,7 @@
         const job = waiting.get(m.id);
         if (!job) return;
         if (m.type === 'progress') { if (job.progress) job.progress(m.done, m.total); return; }
+        if (m.type === 'stream') { if (job.stream) job.stream(m.stream); return; }
         waiting.delete(m.id);
         if (m.type === 'failed') job.reject(Object.assign(new Error(m.error.message), { name: m.error.name, file: m.error.file }));
         else job.resolve(m);
@@ -65,12 +66,12 @@
     });
   }
 
-  async function call(type, fields, progress) {
+  async function call(type, fields, progress, stream) {
     await workerReady;
     const id = jobId++;
     if (type === 'convert') state.converting = id;
     return new Promise((resolve, reject) => {
-      waiting.set(id, { resolve, reject, progress });
+      waiting.set(id, { resolve, reject, progress, stream });
       worker.postMessage({ type, id, ...fields });
     });
   }
@@ -377,6 +378,7 @@
     if (error && error.name === 'TableWidth') return ['tableWidth', { name, page: state.pages[item.page] }];
     if (error && error.name === 'NoRoom') return ['noRoom', { name, size: i18n.size(error.size || item.file.size) }];
     if (error && error.name === 'SaveFailed') return ['saveFailed', { name, reason: error.message }];
+    if (error && error.name === 'DownloadFailed') return ['downloadFailed', { name, reason: error.message }];
     if (error && (error.name === 'NotReadableError' || error.name === 'NotFoundError')) {
       const memo = error.file && error.file !== item.file.name ? companionsOf(item).find((f) => f.file.name === error.file) : null;
       if (memo) return ['unreadable', { name: isolate(memo.path) }];
@@ -416,12 +418,45 @@
   }
 
   // Converts Item: a text through the stream (into Handle, a file the user
-  // chose, when given), a table with its structure. The result names the
-  // copy (Name, when given, else the core's copy name for the file) and a
+  // chose, when given; with Streamed, as a download that takes the stream
+  // as it comes), a table with its structure. The result names the copy
+  // (Name, when given, else the core's copy name for the file) and a
   // table's memo copy after it.
-  function convertItem(item, { crc, progress, name, utf8, handle }) {
+  function convertItem(item, { crc, progress, name, utf8, handle, streamed }) {
     if (item.kind === 'table') return call('convertTable', { file: item.file, companions: companionFiles(item), page: item.page, crc, name }, progress);
-    return call('convert', { file: item.file, page: item.page, utf8, crc, name, handle }, progress);
+    const download = streamed ? streamedDownload(item.copy) : null;
+    const job = call('convert', { file: item.file, page: item.page, utf8, crc, name, handle, stream: Boolean(download) }, progress,
+      download && download.start);
+    return download ? job.finally(download.end) : job;
+  }
+
+  // A download that the page's service worker answers with the converted
+  // stream as it comes from the Worker, so that the browser writes it to
+  // disk as it goes: no copy of it kept in the browser's memory, in a
+  // private window too. Only with the service worker in charge of the page.
+  const streams = () => 'serviceWorker' in navigator && navigator.serviceWorker.controller !== null;
+  function streamedDownload(name) {
+    let frame = null;
+    let alive = 0;
+    const start = (stream) => {
+      const worker = navigator.serviceWorker.controller;
+      const path = `download/${Date.now()}-${Math.random().toString(36).slice(2)}/${encodeURIComponent(name)}`;
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        frame = document.createElement('iframe');
+        frame.hidden = true;
+        frame.src = path;
+        document.body.append(frame);
+      };
+      worker.postMessage({ type: 'download', path, name, stream }, [channel.port2, stream]);
+      // The service worker stays while the download lasts.
+      alive = setInterval(() => worker.postMessage({ type: 'alive' }), 10000);
+    };
+    const end = () => {
+      clearInterval(alive);
+      if (frame) setTimeout(() => frame.remove(), 1000);
+    };
+    return { start, end };
   }
 
   // What a table's conversion adds to say: its memo file not picked, the
@@ -443,22 +478,24 @@
     showMessage();
     // The target as it was clicked: it stays fixed for the run.
     const utf8 = utf8Target();
-    let handle = null;
-    if (picks(item)) {
-      // Asked at once, while the click still lets the page open a dialog.
-      try {
-        handle = await self.showSaveFilePicker({ suggestedName: item.copy });
-      } catch (error) {
-        if (error && error.name === 'AbortError') return;   // the user chose no file
-        handle = null;                                       // no picker after all: a download
-      }
-    }
     await busy(`download-${item.id}`, async () => {
+      let handle = null;
+      const large = item.kind === 'text' && item.file.size >= state.pickerFrom;
+      if (picks(item)) {
+        // Asked at once, while the click still lets the page open a dialog.
+        try {
+          handle = await self.showSaveFilePicker({ suggestedName: item.copy });
+        } catch (error) {
+          if (error && error.name === 'AbortError') return;   // the user chose no file
+          handle = null;                                       // no picker after all: a download
+        }
+      }
       setStatus(['converting', { name: isolate(item.path) }]);
       try {
-        const result = await convertItem(item, { crc: false, progress: (done, total) => showProgress(done, total), utf8, handle });
+        const streamed = large && !handle && streams();
+        const result = await convertItem(item, { crc: false, progress: (done, total) => showProgress(done, total), utf8, handle, streamed });
         const { name } = result;
-        if (!handle) save(result.blob, name);
+        if (!handle && !streamed) save(result.blob, name);
         item.done = true;
         if (item.kind === 'table') {
           const memo = result.memo ? result.memo.name : null;

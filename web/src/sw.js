@@ -23,10 +23,30 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
+// Downloads the page streams: each announced with its converted stream,
+// then asked for once at its own address, and answered with the stream as
+// the Worker converts it.
+const downloads = new Map();
+self.addEventListener('message', (event) => {
+  const m = event.data;
+  if (!m || m.type !== 'download') return;
+  downloads.set(new URL(m.path, home).href, m);
+  event.ports[0].postMessage('ready');
+});
+
 // The page's own files from the kept copy; any other request goes to the
 // network as if there were no worker (the page makes none).
 self.addEventListener('fetch', (event) => {
   const { request } = event;
+  const download = downloads.get(request.url);
+  if (download) {
+    downloads.delete(request.url);
+    event.respondWith(new Response(download.stream, { headers: {
+      'Content-Type': 'application/octet-stream',
+      'Content-Disposition': `attachment; filename*=UTF-8''${encodeURIComponent(download.name)}`,
+    } }));
+    return;
+  }
   if (request.method !== 'GET') return;
   const url = new URL(request.url);
   url.search = '';

@@ -214,11 +214,18 @@ async function convert(job) {
       if (n) controller.enqueue(heap().slice(core._zl_output(), core._zl_output() + n));
     },
   });
-  const converted = file.stream().pipeThrough(through);
   let blob = null;
   try {
-    if (job.handle) await saveInto(job.handle, converted);
-    else blob = await new Response(converted).blob();
+    if (job.stream) {
+      // The page hands the converted stream to its download as it comes.
+      const done = file.stream().pipeTo(through.writable);
+      postMessage({ type: 'stream', id: job.id, stream: through.readable }, [through.readable]);
+      await done;
+    } else if (job.handle) {
+      await saveInto(job.handle, file.stream().pipeThrough(through));
+    } else {
+      blob = await new Response(file.stream().pipeThrough(through)).blob();
+    }
   } catch (error) {
     core._zl_convert_end();
     // Stopped here, or the file could not be read (removed, changed since it
@@ -228,6 +235,7 @@ async function convert(job) {
     if (stopped) throw stopped;
     if (!stillReadable(file)) throw Object.assign(new Error(String(error && error.message || error)), { name: 'NotReadableError' });
     if (job.handle) throw Object.assign(new Error(String(error && error.message || error)), { name: 'SaveFailed' });
+    if (job.stream) throw Object.assign(new Error(String(error && error.message || error)), { name: 'DownloadFailed' });
     throw Object.assign(new Error(String(error && error.message || error)), { name: 'NoRoom', size });
   }
   const unrepresentable = core._zl_unrepresentable();

@@ -99,6 +99,29 @@ export async function appChecks(t) {
     await tab.context.close();
   });
 
+  await check('a 50 MiB file in a private context, no save picker: a download the service worker streams as it converts', async () => {
+    const tab = await openPage(browser, { allowedOrigin: t.origin, downloads, intercept: false });
+    await tab.page.goto(`${t.origin}/`, { waitUntil: 'load' });
+    await tab.page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+    await tab.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000, polling: 100 });
+    await tab.page.evaluate(() => {
+      self.showSaveFilePicker = undefined;   // a browser that offers none
+      Zelmora.page.state.pickerFrom = 1 << 20;
+    });
+    const path = join(fixtures, 'big-50mib.txt');
+    await pickFiles(tab.page, [path]);
+    const page = await tab.page.evaluate(() => Zelmora.page.state.pages[Zelmora.page.state.files[0].page]);
+    await tab.page.click('input[name="target"][value="utf8"]');
+    await tab.page.click('button.download');
+    const out = readFileSync(await tab.nextDownload(0, 300000));
+    await waitIdle(tab.page);
+    sameBytes(out, cliConvert(path, page, 'utf-8'), 'the streamed download');
+    assert(tab.requests.some((u) => new URL(u).pathname.startsWith('/download/')), 'the download was no stream of the service worker');
+    const status = await tab.page.$eval('#status', (e) => e.textContent);
+    assert(/Downloaded .*w_big-50mib\.txt/.test(status), `status: ${status}`);
+    await tab.context.close();
+  });
+
   await check('the target is fixed while a conversion runs: the copy is the target clicked', async () => {
     const tab = await freshPage();
     const path = join(fixtures, 'big-50mib.txt');

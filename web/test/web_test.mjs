@@ -457,7 +457,7 @@ await check('no request leaves the page\'s own origin, and none follows its own 
 });
 
 // ---- the page as an app -------------------------------------------------------------
-await appChecks({ check, assert, browser, buildWeb, work, fixtures, tables, downloads, shots, cliConvert, freshPage, axeScan, sameBytes });
+await appChecks({ check, assert, browser, origin, buildWeb, work, fixtures, tables, downloads, shots, cliConvert, freshPage, axeScan, sameBytes });
 
 await browser.close();
 server.close();

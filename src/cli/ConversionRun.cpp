@@ -339,12 +339,7 @@ int ConversionRun::RunEach()
             reporter_.Error(shown, "cannot create: " + Words(error));
             continue;
         }
-        const auto identifyAt = [&place](const std::string& name) -> std::optional<IdentityKey> {
-            struct stat st {};
-            if (::fstatat(place->Folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-                return std::nullopt;
-            return IdentityKey{st.st_dev, st.st_ino};
-        };
+        const auto identifyAt = [&place](const std::string& name) { return RegularKey(IdentifyAt(place->Folder, name)); };
         const auto identifyTarget = [&] { return identifyAt(place->Leaf); };
         // Why a copy may not take the name Name in its folder: it is one of
         // the inputs, or holds a copy this run wrote (on a file system that
@@ -379,11 +374,11 @@ int ConversionRun::RunEach()
                 tableConverted[index] = true;
                 if (const std::optional<IdentityKey> copyKey = identifyTarget())
                     copies.emplace(*copyKey, input.Name);
-                struct stat st {};
-                const std::string memoLeaf = std::filesystem::path(*memoCopy).filename().string();
-                if (!memoCopy->empty() && ::fstatat(place->Folder, memoLeaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                    && S_ISREG(st.st_mode))
-                    copies.emplace(IdentityKey{st.st_dev, st.st_ino}, input.Name);
+                const std::optional<IdentityKey> memoKey
+                    = memoCopy->empty() ? std::nullopt
+                                        : identifyAt(std::filesystem::path(*memoCopy).filename().string());
+                if (memoKey)
+                    copies.emplace(*memoKey, input.Name);
             }
             continue;
         }
@@ -566,8 +561,7 @@ unsigned ConversionRun::JoinedMode() const
 
 unsigned ConversionRun::NewModeFrom(const FileHandle& in)
 {
-    struct stat st {};
-    return ::fstat(in.Fd(), &st) == 0 ? (st.st_mode & 0777) : 0666;
+    return PermissionBits(in);
 }
 
 } // namespace

@@ -11,12 +11,9 @@ namespace zelmora::cli {
 
 bool CopyPlaces::OpenOutputFolder(FileError& Error)
 {
-    auto folder = std::make_shared<FileHandle>(
-        ::open(options_.OutputDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!folder->IsOpen()) {
-        Error.Errno = errno;
+    auto folder = std::make_shared<FileHandle>(OpenFolder(options_.OutputDir, &Error));
+    if (!folder->IsOpen())
         return false;
-    }
     outputFolder_ = std::move(folder);
     return true;
 }
@@ -47,9 +44,8 @@ std::optional<CopyPlace> CopyPlaces::Find(const WalkedInput& Input, FileError& E
         std::filesystem::path parent = std::filesystem::path(Input.Path).parent_path();
         if (parent.empty())
             parent = ".";
-        besideFolder_ = FileHandle(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        besideFolder_ = OpenFolder(parent.string(), &Error);
         if (!besideFolder_.IsOpen()) {
-            Error.Errno = errno;
             Shown = parent.string();
             return std::nullopt;
         }

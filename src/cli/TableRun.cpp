@@ -46,10 +46,7 @@ int InputFolder(const WalkedInput& Input, FolderChain& Folders, FileHandle& Name
         std::string where;
         return Folders.Open(Input.Root, FolderPart(Input.Relative), Input.FollowLinks, false, error, where);
     }
-    const fs::path path(Input.Path);
-    Leaf = path.filename().string();
-    const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
-    Named = FileHandle(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Named = OpenFolderOf(Input.Path, Leaf);
     return Named.Fd();
 }
 

@@ -271,15 +271,26 @@ std::int64_t FileSize64(const FileHandle& File)
     return static_cast<std::int64_t>(st.st_size);
 }
 
+FileHandle OpenFolder(const std::string& Path, FileError* Error)
+{
+    FileHandle handle(::open(Path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!handle.IsOpen())
+        SetError(Error, errno);
+    return handle;
+}
+
+unsigned PermissionBits(const FileHandle& File)
+{
+    struct stat st {};
+    return ::fstat(File.Fd(), &st) == 0 ? (st.st_mode & 0777) : 0666;
+}
+
 FileHandle OpenFolderOf(const std::string& Path, std::string& Leaf, FileError* Error)
 {
     const std::size_t slash = Path.rfind('/');
     Leaf = slash == std::string::npos ? Path : Path.substr(slash + 1);
     const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : Path.substr(0, slash);
-    FileHandle handle(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!handle.IsOpen())
-        SetError(Error, errno);
-    return handle;
+    return OpenFolder(folder, Error);
 }
 
 std::int32_t FileSizeByHandle(const FileHandle& File)

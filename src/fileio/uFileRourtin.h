@@ -106,6 +106,14 @@ FileHandle OpenForReading(const std::string& Name, FileError* Error = nullptr,
 FileHandle OpenForReadingAt(int Folder, const std::string& Name, bool FollowLink, FileError* Error = nullptr,
                             OpenKind Kind = OpenKind::RegularOnly, ReadSharing Sharing = ReadSharing::DenyAll);
 
+// The folder Path, opened to reach the files in it by descriptor (O_PATH).
+// Closed (with Error) when it cannot be opened or is no folder.
+FileHandle OpenFolder(const std::string& Path, FileError* Error = nullptr);
+
+// The permission bits of an open file (0666 when they cannot be read), for
+// a file made from it.
+unsigned PermissionBits(const FileHandle& File);
+
 // The folder that holds Path, opened to reach files beside it by descriptor
 // (O_PATH), and Path's last name in Leaf. Closed (with Error) when the
 // folder cannot be opened.

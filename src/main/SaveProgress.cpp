@@ -1,5 +1,6 @@
 #include "SaveProgress.h"
 
+#include "uFileRourtin.h"
 #include "uLocal_Zelmora.h"
 #include "uMsgBox.h"
 
@@ -9,7 +10,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace zelmora {
 
@@ -25,9 +25,8 @@ SaveProgress::SaveProgress(QWidget* Owner, const std::string& Source, const QStr
     : owner_(Owner)
     , name_(Name)
 {
-    struct stat st {};
-    if (!Source.empty() && ::stat(Source.c_str(), &st) == 0 && st.st_size > 0)
-        total_ = static_cast<std::uint64_t>(st.st_size);
+    if (const std::optional<FileStamp> stamp = Source.empty() ? std::nullopt : StampFile(Source); stamp && stamp->Size > 0)
+        total_ = static_cast<std::uint64_t>(stamp->Size);
     started_.start();
 }
 

@@ -16,7 +16,6 @@ debs=$(cd "${1:?usage: library_test.sh DEB_DIR ZELMORA_CONVERT}" && pwd)
 cli=${2:?usage: library_test.sh DEB_DIR ZELMORA_CONVERT}
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
-scratch=$(mktemp -d)
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -26,9 +25,12 @@ check() { # check DESCRIPTION COMMAND...: the command succeeds
 }
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "FAIL: library_test.sh installs packages and needs root" >&2
+    # Installing needs root: through sudo when it asks no password.
+    sudo -n true 2>/dev/null && exec sudo -n bash "$0" "$@"
+    echo "FAIL: library_test.sh installs packages and needs root (or sudo without a password)" >&2
     exit 1
 fi
+scratch=$(mktemp -d)
 
 # --- install ------------------------------------------------------------------
 packages=(libzelmora1 libzelmora-dev python3-zelmora)

@@ -36,37 +36,48 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelmora-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Best of three, in milliseconds.
+# Best of three: "ELAPSED CPU" in milliseconds (CPU = user + system time,
+# which a busy machine disturbs less than the elapsed time).
 best_time() {
-  local best="" start end ms
+  local best="" best_cpu="" e u s ms cpu
   for _ in 1 2 3; do
-    start=$(date +%s%N)
-    "$@"
-    end=$(date +%s%N)
-    ms=$(((end - start) / 1000000))
+    /usr/bin/time -f '%e %U %S' -o "$work/time" "$@"
+    read -r e u s <"$work/time"
+    ms=$(awk -v e="$e" 'BEGIN { printf "%d", e * 1000 }')
+    cpu=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%d", (u + s) * 1000 }')
     if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+    if [ -z "$best_cpu" ] || [ "$cpu" -lt "$best_cpu" ]; then best_cpu=$cpu; fi
   done
-  echo "$best"
+  echo "$best $best_cpu"
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# "NAME ELAPSED CPU" against the reference's: both times and both ratios.
+show() {
+  local name=$1 ms=$2 cpu=$3 ref_ms=$4 ref_cpu=$5 goal=${6:-}
+  printf '  %-40s %6d ms (%4.2f x)   CPU %6d ms (%4.2f x)%s\n' "$name" "$ms" \
+    "$(awk -v a="$ms" -v b="$ref_ms" 'BEGIN { print a / b }')" "$cpu" \
+    "$(awk -v a="$cpu" -v b="$ref_cpu" 'BEGIN { print a / (b > 0 ? b : 1) }')" "$goal"
+}
 rate() { awk -v mib="$1" -v ms="$2" 'BEGIN { printf "%.0f MiB/s", mib * 1000 / ms }'; }
 
 head -c $((iconv_mib * 1024 * 1024)) /dev/urandom >"$work/in.bin"
 run_cli() { "$bin" -f NAFITHA -t utf-8 "$work/in.bin" >"$work/cli.out"; }
 run_iconv() { iconv -f NAFITHA -t UTF-8 "$work/in.bin" >"$work/iconv.out"; }
-cli_ms=$(best_time run_cli)
-iconv_ms=$(best_time run_iconv)
+export bin work
+export -f run_cli run_iconv
+read -r cli_ms cli_cpu < <(best_time bash -c run_cli)
+read -r iconv_ms iconv_cpu < <(best_time bash -c run_iconv)
 cmp -s "$work/cli.out" "$work/iconv.out" || { echo "iconv and zelmora-convert differ" >&2; exit 1; }
 # The module through iconv(3) in blocks, as zelmora-convert reads: the
 # iconv program first reads its whole input into memory.
 cc -O2 -o "$work/iconv_stream" bench/iconv_stream.c
 run_stream() { "$work/iconv_stream" NAFITHA UTF-8 <"$work/in.bin" >"$work/iconv.out"; }
-stream_ms=$(best_time run_stream)
+export -f run_stream
+read -r stream_ms stream_cpu < <(best_time bash -c run_stream)
 cmp -s "$work/cli.out" "$work/iconv.out" || { echo "iconv(3) and zelmora-convert differ" >&2; exit 1; }
-echo "NAFITHA to UTF-8, $iconv_mib MiB of random bytes:"
-echo "  zelmora-convert              $cli_ms ms  ($(rate "$iconv_mib" "$cli_ms"))"
-echo "  iconv (ZELMORA.so)           $iconv_ms ms  ($(rate "$iconv_mib" "$iconv_ms"))  = $(ratio "$iconv_ms" "$cli_ms") x zelmora-convert (goal: at most 1.2)"
-echo "  iconv(3) in 128 KiB blocks   $stream_ms ms  ($(rate "$iconv_mib" "$stream_ms"))  = $(ratio "$stream_ms" "$cli_ms") x zelmora-convert"
+echo "NAFITHA to UTF-8, $iconv_mib MiB of random bytes (x: against zelmora-convert):"
+show "zelmora-convert ($(rate "$iconv_mib" "$cli_ms"))" "$cli_ms" "$cli_cpu" "$cli_ms" "$cli_cpu"
+show "iconv -f NAFITHA -t UTF-8" "$iconv_ms" "$iconv_cpu" "$cli_ms" "$cli_cpu" "   goal: at most 1.2"
+show "iconv(3) in 128 KiB blocks" "$stream_ms" "$stream_cpu" "$cli_ms" "$cli_cpu"
 rm -f "$work/iconv.out" "$work/cli.out"
 
 head -c $((python_mib * 1024 * 1024)) "$work/in.bin" >"$work/py.bin"
@@ -93,14 +104,16 @@ run_open() {
 with open(sys.argv[1], encoding="nafitha", newline="") as src, open(sys.argv[2], "w", encoding="utf-8", newline="") as dst:
     shutil.copyfileobj(src, dst, 1 << 20)' "$work/py.bin" "$work/open.out"
 }
-cli_ms=$(best_time run_cli_py)
-decode_ms=$(best_time run_decode)
-utf8_ms=$(best_time run_utf8)
-open_ms=$(best_time run_open)
+export python
+export -f run_cli_py run_decode run_utf8 run_open
+read -r cli_ms cli_cpu < <(best_time bash -c run_cli_py)
+read -r decode_ms decode_cpu < <(best_time bash -c run_decode)
+read -r utf8_ms utf8_cpu < <(best_time bash -c run_utf8)
+read -r open_ms open_cpu < <(best_time bash -c run_open)
 cmp -s "$work/cli.out" "$work/decode.out" || { echo "bytes.decode to UTF-8 and zelmora-convert differ" >&2; exit 1; }
 cmp -s "$work/cli.out" "$work/open.out" || { echo "open(encoding=) and zelmora-convert differ" >&2; exit 1; }
-echo "NAFITHA to UTF-8 in Python, $python_mib MiB (interpreter start included):"
-echo "  zelmora-convert                          $cli_ms ms  ($(rate "$python_mib" "$cli_ms"))"
-echo "  bytes.decode(\"nafitha\"), 1 MiB pieces  $decode_ms ms  = $(ratio "$decode_ms" "$cli_ms") x zelmora-convert (goal: at most 2)"
-echo "  the same, written out as UTF-8           $utf8_ms ms  = $(ratio "$utf8_ms" "$cli_ms") x zelmora-convert"
-echo "  open(encoding=\"nafitha\") into UTF-8     $open_ms ms  = $(ratio "$open_ms" "$cli_ms") x zelmora-convert"
+echo "NAFITHA to UTF-8 in Python, $python_mib MiB, interpreter start included (x: against zelmora-convert):"
+show "zelmora-convert ($(rate "$python_mib" "$cli_ms"))" "$cli_ms" "$cli_cpu" "$cli_ms" "$cli_cpu"
+show "bytes.decode(\"nafitha\"), 1 MiB pieces" "$decode_ms" "$decode_cpu" "$cli_ms" "$cli_cpu" "   goal: at most 2"
+show "the same, written out as UTF-8" "$utf8_ms" "$utf8_cpu" "$cli_ms" "$cli_cpu"
+show "open(encoding=\"nafitha\") into UTF-8" "$open_ms" "$open_cpu" "$cli_ms" "$cli_cpu"

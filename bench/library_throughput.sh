@@ -80,7 +80,7 @@ show "iconv -f NAFITHA -t UTF-8" "$iconv_ms" "$iconv_cpu" "$cli_ms" "$cli_cpu" "
 show "iconv(3) in 128 KiB blocks" "$stream_ms" "$stream_cpu" "$cli_ms" "$cli_cpu"
 rm -f "$work/iconv.out" "$work/cli.out"
 
-head -c $((python_mib * 1024 * 1024)) "$work/in.bin" >"$work/py.bin"
+head -c $((python_mib * 1024 * 1024)) /dev/urandom >"$work/py.bin"
 rm -f "$work/in.bin"
 run_cli_py() { "$bin" -f NAFITHA -t utf-8 "$work/py.bin" >"$work/cli.out"; }
 # The codec's own work: the file read and decoded a MiB at a time, as a
@@ -91,6 +91,13 @@ run_decode() {
 with open(sys.argv[1], "rb") as f:
     while piece := f.read(1 << 20):
         piece.decode("nafitha")' "$work/py.bin"
+}
+# Python's own single-byte codec on the same pieces: the floor of a codec.
+run_cp1256() {
+  "$python" -c 'import sys
+with open(sys.argv[1], "rb") as f:
+    while piece := f.read(1 << 20):
+        piece.decode("cp1256")' "$work/py.bin"
 }
 # The same text written out as UTF-8: Python'"'"'s own UTF-8 encoder joins in.
 run_utf8() {
@@ -105,9 +112,10 @@ with open(sys.argv[1], encoding="nafitha", newline="") as src, open(sys.argv[2],
     shutil.copyfileobj(src, dst, 1 << 20)' "$work/py.bin" "$work/open.out"
 }
 export python
-export -f run_cli_py run_decode run_utf8 run_open
+export -f run_cli_py run_decode run_cp1256 run_utf8 run_open
 read -r cli_ms cli_cpu < <(best_time bash -c run_cli_py)
 read -r decode_ms decode_cpu < <(best_time bash -c run_decode)
+read -r cp1256_ms cp1256_cpu < <(best_time bash -c run_cp1256)
 read -r utf8_ms utf8_cpu < <(best_time bash -c run_utf8)
 read -r open_ms open_cpu < <(best_time bash -c run_open)
 cmp -s "$work/cli.out" "$work/decode.out" || { echo "bytes.decode to UTF-8 and zelmora-convert differ" >&2; exit 1; }
@@ -115,5 +123,6 @@ cmp -s "$work/cli.out" "$work/open.out" || { echo "open(encoding=) and zelmora-c
 echo "NAFITHA to UTF-8 in Python, $python_mib MiB, interpreter start included (x: against zelmora-convert):"
 show "zelmora-convert ($(rate "$python_mib" "$cli_ms"))" "$cli_ms" "$cli_cpu" "$cli_ms" "$cli_cpu"
 show "bytes.decode(\"nafitha\"), 1 MiB pieces" "$decode_ms" "$decode_cpu" "$cli_ms" "$cli_cpu" "   goal: at most 2"
+show "bytes.decode(\"cp1256\") (Python's own)" "$cp1256_ms" "$cp1256_cpu" "$cli_ms" "$cli_cpu"
 show "the same, written out as UTF-8" "$utf8_ms" "$utf8_cpu" "$cli_ms" "$cli_cpu"
 show "open(encoding=\"nafitha\") into UTF-8" "$open_ms" "$open_cpu" "$cli_ms" "$cli_cpu"

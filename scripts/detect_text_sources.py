@@ -10,12 +10,15 @@ installed). Shared by scripts/train_detect_model.py and scripts/eval_detect.py.
   - debian-handbook: the Arabic (ar-MA) translation of the Debian
                      Administrator's Handbook, the evaluation's documentation
                      text (never trained on).
+  - texlive-lang-arabic: the Quran as the LaTeX package quran holds it
+                     (qurantext-simple.def, vocalised), the evaluation's
+                     classical text (never trained on).
 
 The evaluation's text is split once more, by a hash, into a tuning part and a
 test part (`part_of`): constants are chosen on the tuning part, and the
 figures are those of the test part. The unit of the split is a handbook
-chapter (an HTML page), a gettext catalogue and a thesaurus entry, so that no
-chapter, package or entry has text on both sides.
+chapter (an HTML page), a gettext catalogue, a thesaurus entry and a sura, so
+that no chapter, package, entry or sura has text on both sides.
 """
 import glob
 import hashlib
@@ -97,8 +100,60 @@ def handbook_paragraphs(evaluation_part=None):
     return paragraphs
 
 
+def quran_suras():
+    """The suras of the Quran, each a list of its verses (vocalised, without
+    their numbers), from texlive-lang-arabic's quran package."""
+    with tempfile.TemporaryDirectory() as folder:
+        tree = _unpacked("texlive-lang-arabic", folder)
+        path = os.path.join(tree, "usr/share/texlive/texmf-dist/tex/latex/quran/qurantext-simple.def")
+        lines = open(path, encoding="utf-8").read().splitlines()
+    suras = []
+    for line in lines:
+        # \qt@newcmd\qurantext@vii{VERSE\qt@no{﴿٧﴾}}; verse 1 opens a sura.
+        found = re.match(r"\\qt@newcmd\\qurantext@[ivxlcdm]+\{(.*)\\qt@no\{[\ufd3e\ufd3f](.*)[\ufd3e\ufd3f]\}\}$", line)
+        if not found:
+            continue
+        verse = " ".join(found.group(1).replace("\\basmalah", "").split())
+        if found.group(2) == "\u0661" or not suras:
+            suras.append([])
+        suras[-1].append(verse)
+    return suras
+
+
+# The Quran's marks: harakat, shadda, sukun, the dagger alef and the small
+# signs of recitation.
+_QURAN_MARKS = re.compile("[\u064B-\u0652\u0670\u06D6-\u06ED]")
+_HARAKAT_ONLY = re.compile("[\u0670\u06D6-\u06ED]")
+
+
+def quran_text(evaluation_part=None, marks=False):
+    """Lines of about 200 characters of the Quran, verse after verse: without
+    marks (as classical text is mostly written), or with its harakat (the
+    signs Windows-1256 has no place for left out); only the suras of
+    evaluation_part ("tune" or "test") when given."""
+    lines = []
+    for number, sura in enumerate(quran_suras(), 1):
+        if evaluation_part and part_of(f"sura {number}") != evaluation_part:
+            continue
+        line = ""
+        for verse in sura:
+            verse = _HARAKAT_ONLY.sub("", verse) if marks else _QURAN_MARKS.sub("", verse)
+            line = f"{line} {' '.join(verse.split())}".strip()
+            if len(line) >= 200:
+                lines.append(line)
+                line = ""
+        if line:
+            lines.append(line)
+    return lines
+
+
 if __name__ == "__main__":
     import sys
     which = sys.argv[1] if len(sys.argv) > 1 else "handbook"
-    lines = handbook_paragraphs() if which == "handbook" else thesaurus_text(int(sys.argv[2]))
+    if which == "handbook":
+        lines = handbook_paragraphs()
+    elif which == "quran":
+        lines = quran_text(marks=len(sys.argv) > 2 and sys.argv[2] == "marks")
+    else:
+        lines = thesaurus_text(int(sys.argv[2]))
     sys.stdout.write("\n".join(lines) + "\n")

@@ -16,16 +16,20 @@ fetches the packages):
                fully vocalised (the even entries are trained on).
   kashida      the handbook with tatweels stretched into one word in three
                (one to three after a letter that joins the next one).
+  quran        classical text: the Quran as texlive-lang-arabic's quran
+               package holds it, without its marks (as classical text is
+               mostly written: "السماء", "شيء", a hamza standing alone).
+  quran-marked the same verses with their harakat.
 Only messages and paragraphs with at least 20 Arabic letters are kept.
 
 Each genre is split in two by a hash of its units (catalogues, handbook
-chapters, thesaurus entries; detect_text_sources.part_of): the tuning part,
+chapters, thesaurus entries, suras; detect_text_sources.part_of): the tuning part,
 on which the detector's constants are chosen, and the test part, whose
 figures are the ones reported. --part picks one (test by default; all for
 both).
 
 Each page of the list that Arabic text can be written in, and each standard
-page, gets random samples of 200 and 50 bytes and whole files. A detection is
+page, gets random samples of 1 KiB, 200 and 50 bytes and whole files. A detection is
 right when the detected page converts the sample to the same text as the true
 page, in Windows-1256 and in UTF-8 (IBM864 read as ISO-8859-6 gives the same
 Windows-1256 text, but keeps its shaped forms and its percent sign in UTF-8).
@@ -33,7 +37,7 @@ ASCII-only samples (the English originals) must come out as
 WINDOWS.
 
 Calibration: among all answers on Arabic text (every genre and size) with a
-confidence of 0.9 or more, the share that is wrong; and the confidence of the
+confidence of 0.9 or more, and of 0.99 or more, the share that is wrong; and the confidence of the
 right answers on whole files.
 
 Usage: python3 scripts/eval_detect.py [build/bin/zelmora-convert] [samples per case]
@@ -57,7 +61,7 @@ import detect_text_sources  # noqa: E402
 
 ARGUMENTS = sys.argv[1:]
 TEXT_FILE = None
-GENRES = ["messages", "docs", "vocalised", "kashida"]
+GENRES = ["messages", "docs", "vocalised", "kashida", "quran", "quran-marked"]
 if "--text" in ARGUMENTS:
     at = ARGUMENTS.index("--text")
     TEXT_FILE = ARGUMENTS[at + 1]
@@ -80,6 +84,7 @@ CATALOGUES = "/usr/share/locale/ar/LC_MESSAGES/*.mo"
 LEGACY = ["WINDOWS", "NAFITHA", "SAKHR", "IBM", "APTEC", "ASMO406", "AWORD"]   # ADOS writes no Arabic
 STANDARD = ["IBM864", "CP720", "ISO-8859-6", "MACARABIC", "UTF-8", "UTF-16"]
 CODECS = {"CP720": "cp720", "ISO-8859-6": "iso8859_6", "MACARABIC": "mac_arabic"}
+KIND_OF_SIZE = {1024: "1 KiB", 200: "200 B", 50: "50 B"}
 
 
 def arabic_enough(message):
@@ -264,6 +269,8 @@ def genre_text(genre, rng):
         lines = stretched(detect_text_sources.handbook_paragraphs(EVALUATION_PART), rng)
     elif genre == "vocalised":
         lines = detect_text_sources.thesaurus_text(1, EVALUATION_PART)
+    elif genre in ("quran", "quran-marked"):
+        lines = detect_text_sources.quran_text(EVALUATION_PART, marks=genre == "quran-marked")
     else:
         sys.exit(f"unknown genre {genre}")
     lines = [t for t in lines if arabic_enough(t)]
@@ -300,9 +307,9 @@ def main():
             for page in LEGACY + STANDARD:
                 write = writer_for(page, rng)
                 data = write(text)
-                for size in (200, 50):
+                for size in (1024, 200, 50):
                     for _ in range(SAMPLES):
-                        add(genre, page, f"{size} B", cut(page, data, size, rng))
+                        add(genre, page, KIND_OF_SIZE[size], cut(page, data, size, rng))
                 for body in files:
                     add(genre, page, "file", write(body))
         for _ in range(SAMPLES):
@@ -328,7 +335,7 @@ def main():
             if not ok:
                 misses.append((genre, page, kind, got, confidence))
 
-    kinds = ["200 B", "50 B", "file"]
+    kinds = [KIND_OF_SIZE[size] for size in (1024, 200, 50)] + ["file"]
     for genre in genres:
         print(f"\n{genre}\n{'page':<12}" + "".join(f"{k:>10}" for k in kinds))
         for page in LEGACY + STANDARD:
@@ -347,17 +354,23 @@ def main():
     total, good = right[("english", "WINDOWS", "ascii")]
     print(f"\nASCII-only text named WINDOWS: {100.0 * good / total:.1f}% of {total}")
 
-    print("\ncalibration (confidence >= 0.9: answers, share wrong; right whole files: lowest and median"
-          " confidence, share below 0.9)")
+    print("\ncalibration (confidence >= 0.9 and >= 0.99: answers, share wrong; right whole files: lowest and"
+          " median confidence, share below 0.9)")
     for genre in list(genres) + ["all"]:
         mine = [a for a in answers if genre in ("all", a[0])]
-        sure = [a for a in mine if a[2] >= 0.9]
-        wrong = sum(not a[3] for a in sure)
+        row = f"{genre:<12}"
+        for threshold in (0.9, 0.99):
+            sure = [a for a in mine if a[2] >= threshold]
+            wrong = sum(not a[3] for a in sure)
+            row += f" >={threshold}: {len(sure):>6} answers, {100.0 * wrong / max(1, len(sure)):.2f}% wrong ({wrong});"
         files = sorted(a[2] for a in mine if a[1] == "file" and a[3])
         low = sum(c < 0.9 for c in files)
-        print(f"{genre:<10} >=0.9: {len(sure):>6} answers, {100.0 * wrong / max(1, len(sure)):.2f}% wrong"
-              f" ({wrong});  right files: lowest {files[0] if files else 0:.2f}, median"
+        print(f"{row}  right files: lowest {files[0] if files else 0:.2f}, median"
               f" {files[len(files) // 2] if files else 0:.2f}, {100.0 * low / max(1, len(files)):.1f}% below 0.9")
+    sure_misses = sorted((m for m in misses if m[4] >= 0.99), key=lambda m: -m[4])
+    if sure_misses:
+        print("wrong at 0.99 or more (genre, true page, sample, detected, confidence): " + ", ".join(
+            f"{g} {page} {kind} -> {got} {confidence:.2f}" for g, page, kind, got, confidence in sure_misses[:40]))
     print(f"\n{len(cases)} files detected in {elapsed:.2f} s by one process: {1000 * elapsed / len(cases):.2f} ms per file")
 
 

@@ -79,6 +79,15 @@ constexpr double BothCommasPriorBits = 2;
 // them is a misreading, however cheaply the model's catch-all class follows
 // itself.
 constexpr int UnplacedBits = 4;
+// A tatweel stretches the joint between two letters of a word: it follows a
+// letter that joins the next one. After a letter that joins nothing after it
+// (alef and its hamza forms, dal, thal, reh, zain, waw, teh marbuta, hamza) or
+// at the start of a word it is impossible text, as a byte the page does not
+// define is: ASMO406 reads the standalone hamza of ISO-8859-6 and Mac Arabic
+// text as a tatweel ("السماء" as "السماـ"). There it is no mark (MarkCorrection
+// leaves it in the letter pairs, where it costs about what a byte the model
+// does not know costs) and it pays this price on top.
+constexpr int ImpossibleTatweelBits = 4;
 
 int Score(std::uint8_t previous, std::uint8_t next)
 {
@@ -96,9 +105,8 @@ struct ByteProfile {
     bool Shaped = false;
     std::array<std::uint8_t, 256> Join{};
     std::array<bool, 256> Letter{};
-    // The mark each byte reads as (from 1; 0 for none), and whether any does.
+    // The mark each byte reads as (from 1; 0 for none).
     std::array<std::uint8_t, 256> Mark{};
-    bool Marks = false;
     // Arabic signs: 1 a percent sign or digit, 2 the comma; and what must not
     // stand against them.
     std::array<std::uint8_t, 256> ArabicSign{};
@@ -118,6 +126,15 @@ struct ByteProfile {
     bool LetterAliases = false;
     std::array<std::uint8_t, 256> Joining{};
     std::array<bool, 256> Harakah{};
+    // Where a tatweel cannot follow: a byte whose text ends in a letter that
+    // joins nothing after it (NoJoinAfter), or that is no letter, mark or
+    // tatweel (WordEdge: a tatweel after it starts a word when a letter comes
+    // next, StartsLetter); and which bytes read as a tatweel.
+    std::array<bool, 256> NoJoinAfter{};
+    std::array<bool, 256> WordEdge{};
+    std::array<bool, 256> StartsLetter{};
+    std::array<bool, 256> Tatweel{};
+    bool Tatweels = false;
 };
 
 enum : std::uint8_t { NoSign, PercentOrDigit, ArabicComma };
@@ -169,10 +186,8 @@ ByteProfile MakeProfile(SourcePage page)
         }
         const bool defined = profile.First[b] != ModelClassOf[0] || text.front() == 0;
         lost = decoder.Unrepresentable();
-        if (text.size() == 1 && defined && ModelMarkOf[text.front()] != 0) {
+        if (text.size() == 1 && defined && ModelMarkOf[text.front()] != 0)
             profile.Mark[b] = ModelMarkOf[text.front()];
-            profile.Marks = true;
-        }
         char32_t c = text.size() == 1 ? static_cast<char32_t>(text.front()) : 0;
         if (!IsLegacyPage(page)) {
             c = StandardPageChar(page, byte);
@@ -190,6 +205,13 @@ ByteProfile MakeProfile(SourcePage page)
         if (defined && text.size() == 1) {
             profile.Joining[b] = Cp1256Joining(text.front());
             profile.Harakah[b] = profile.Mark[b] != 0 && profile.Mark[b] != ModelTatweelMark;
+        }
+        if (defined) {
+            profile.NoJoinAfter[b] = LexiconWordPart[text.back()] == 1 && Cp1256Joining(text.back()) != 2;
+            profile.WordEdge[b] = LexiconWordPart[text.back()] == 0;
+            profile.StartsLetter[b] = LexiconWordPart[text.front()] == 1;
+            profile.Tatweel[b] = profile.Mark[b] == ModelTatweelMark;
+            profile.Tatweels = profile.Tatweels || profile.Tatweel[b];
         }
         // A letter, or a space, sign or digit, that an earlier byte also gives.
         const std::uint8_t part = text.size() == 1 ? LexiconWordPart[text.front()] : 2;
@@ -267,10 +289,16 @@ const std::array<bool, ModelClassCount>& LetterClasses()
 // What reading the marks over the letters changes in a page's score, in bits:
 // the letter pairs over the marks instead of through them, and the marks' own
 // score at the densities that suit them; zero when that scores no better
-// (a reading without marks, or with a stray one). A stretched text with a
+// (a reading with a stray mark). A stretched text with a
 // stray harakah (a damma in an unvocalised text) is read over its tatweels
 // only: its harakat then keep the score of the letter pairs. The accusative's
 // tanween is no stray harakah (AccusativeTanweenBits).
+// A reading without marks takes the better of the two tables too: the table
+// over the marks was learnt from the text without the stray marks the first
+// one was given, and it fits unmarked text a little better (about 0.03 bits a
+// byte). When only a reading with a mark had that choice, one tatweel in a
+// kilobyte was worth some thirty bits: ASMO406, which reads ISO-8859-6's
+// hamza as a tatweel, took whole files of classical text at 1.00.
 double MarkCorrection(const ByteProfile& profile, std::span<const std::uint8_t> head)
 {
     // In sixteenths of a bit: the letter pairs through every byte, over the
@@ -286,7 +314,7 @@ double MarkCorrection(const ByteProfile& profile, std::span<const std::uint8_t> 
         return j >= head.size() || (!LetterClasses()[profile.First[head[j]]] && profile.Mark[head[j]] == 0);
     };
     std::uint8_t previous = 0, letter = 0, context = 0, beforeTatweel = 0;
-    bool started = false, afterTatweel = false, carried = false;
+    bool started = false, afterTatweel = false, carried = false, unjoinable = false;
     const auto& letterClasses = LetterClasses();
     for (std::size_t i = 0; i < head.size(); ++i) {
         const std::uint8_t b = head[i];
@@ -297,7 +325,8 @@ double MarkCorrection(const ByteProfile& profile, std::span<const std::uint8_t> 
         // it is a stray one, scored as a class of the letter pairs: else a
         // misreading full of unknown bytes would pass off the marks it makes
         // as vocalisation.
-        const std::uint8_t mark = started && !carried ? 0 : profile.Mark[b];
+        // So is a tatweel after a letter that joins nothing after it.
+        const std::uint8_t mark = started && (!carried || (profile.Tatweel[b] && unjoinable)) ? 0 : profile.Mark[b];
         if (mark == ModelTatweelMark && started) {
             // Over the tatweels only: the pair across the tatweel.
             beforeTatweel = afterTatweel ? beforeTatweel : previous;
@@ -340,9 +369,10 @@ double MarkCorrection(const ByteProfile& profile, std::span<const std::uint8_t> 
         over += profile.Inside[b];
         letter = context = profile.Last[b];
         carried = letterClasses[letter];
+        unjoinable = profile.NoJoinAfter[b];
     }
     if (vowelCount == 0 && tatweelCount == 0 && leading == 0 && accusatives == 0)
-        return 0;
+        return std::max(0.0, static_cast<double>(over - through) / 16.0);
 
     // Which harakah or that a tatweel, where each stands; then how densely.
     double vowelBits = 0, tatweelBits = 0;
@@ -439,6 +469,32 @@ double MixedFormsBits(const ByteProfile& profile, std::span<const std::uint8_t> 
     return bits;
 }
 
+// A pair of neighbouring bytes and how often the sample has it.
+struct Pair {
+    std::uint8_t A, B;
+    std::uint32_t Count;
+};
+
+// How many tatweels of a page's reading stand where none can: after a letter
+// that joins nothing after it, or opening a word (after a space, a sign or a
+// digit, with a letter next; a tatweel between spaces is a dash).
+std::int64_t ImpossibleTatweels(const ByteProfile& profile, std::span<const Pair> pairs, std::span<const std::uint8_t> sample)
+{
+    std::int64_t count = 0;
+    bool afterEdge = false;
+    for (const Pair& pair : pairs) {
+        if (profile.Tatweel[pair.B]) {
+            count += profile.NoJoinAfter[pair.A] ? pair.Count : 0;
+            afterEdge = afterEdge || profile.WordEdge[pair.A];
+        }
+    }
+    if (afterEdge) {
+        for (std::size_t i = 1; i + 1 < sample.size(); ++i)
+            count += profile.Tatweel[sample[i]] && profile.WordEdge[sample[i - 1]] && profile.StartsLetter[sample[i + 1]];
+    }
+    return count;
+}
+
 struct Candidate {
     SourcePage Page;
     double Bits = 0;         // log2 likelihood of its reading
@@ -472,10 +528,6 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
         ++pairCount[static_cast<std::size_t>(Sample[i - 1]) << 8 | Sample[i]];
     for (const std::uint8_t b : Sample)
         ++byteCount[b];
-    struct Pair {
-        std::uint8_t A, B;
-        std::uint32_t Count;
-    };
     std::vector<Pair> pairs;
     for (std::size_t p = 0; p < pairCount.size(); ++p) {
         if (pairCount[p] != 0)
@@ -517,6 +569,8 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
         for (std::size_t b = 0; b < 256; ++b)
             listed += profile.ArabicSign[b] == ArabicComma ? betweenLatinWords[b] : 0;
         score -= listed * LatinListCommaBits * 16;
+        if (profile.Tatweels)
+            score -= ImpossibleTatweels(profile, pairs, Sample) * ImpossibleTatweelBits * 16;
         if (profile.Shaped) {
             std::int64_t logical = 0, visual = 0;
             for (const Pair& pair : pairs) {
@@ -533,10 +587,8 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
             bits -= MixedBytesBits(profile.Alias, byteCount);
         if (profile.LetterAliases)
             bits -= MixedFormsBits(profile, wordHead) * static_cast<double>(Sample.size()) / static_cast<double>(wordHead.size());
-        if (profile.Marks) {
-            const std::span<const std::uint8_t> head = Sample.first(std::min(Sample.size(), MarkScoredBytes));
-            bits += MarkCorrection(profile, head) * static_cast<double>(Sample.size()) / static_cast<double>(head.size());
-        }
+        const std::span<const std::uint8_t> markHead = Sample.first(std::min(Sample.size(), MarkScoredBytes));
+        bits += MarkCorrection(profile, markHead) * static_cast<double>(Sample.size()) / static_cast<double>(markHead.size());
         if (BytePages[k] == SourcePage::Windows)
             bits += WindowsPriorBits;
         if (BytePages[k] == SourcePage::Iso8859_6 || BytePages[k] == SourcePage::MacArabic)

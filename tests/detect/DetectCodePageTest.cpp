@@ -204,6 +204,66 @@ TEST(DetectCodePage, MarksThatNoLetterCarriesAreNoVocalisation)
     }
 }
 
+// A story told in plain classical prose, written for these tests: no comma,
+// bracket or mark that would tell ISO-8859-6 from ASMO406 but the hamzas that
+// the cases below add.
+const std::string Journey =
+    "وكان الرجل يمشي في الطريق الطويل نحو المدينة القديمة وهو يحمل كتابا كبيرا في يده اليمنى "
+    "وكان ينظر إلى الجبال البعيدة ويتذكر أيام الطفولة التي قضاها في القرية الصغيرة مع أهله وأصحابه "
+    "وكانت الشمس تغيب خلف التلال والطيور تعود إلى أعشاشها والرعاة يسوقون الغنم إلى الحظائر "
+    "فلما وصل إلى باب المدينة وجد الحراس نائمين فدخل ولم يسأله أحد عن اسمه ولا عن حاجته "
+    "ثم مضى إلى السوق فاشترى خبزا وتمرا ولبنا وجلس عند النهر يأكل ويستريح من تعب الطريق "
+    "وبعد ذلك قام إلى المسجد فصلى وجلس مع الشيوخ يستمع إلى حديثهم عن الزرع والمطر والتجارة "
+    "وعن الملوك الذين حكموا البلاد في الزمن الماضي وعن الحروب التي وقعت بين القبائل\n";
+
+TEST(DetectCodePage, ATatweelWhereNoneCanStandRulesAReadingOut)
+{
+    // ASMO406 reads the standalone hamza of ISO-8859-6 and Mac Arabic as a
+    // tatweel: "سوء" as "سوـ". A tatweel stretches a joint, so after a
+    // letter that joins nothing after it, or opening a word, it is no text
+    // anyone wrote. A hamza after a letter that does join ("شيء" as "شيـ")
+    // is no proof either way; it must not make the misreading likelier.
+    struct Case {
+        const char* What;
+        SourcePage Page;
+        std::string Utf8;
+    } const cases[] = {
+        {"after waw", SourcePage::Iso8859_6, Journey + "وقال له شيخ منهم يا بني لا تظن بالناس سوء الظن\n"},
+        {"after waw, Mac Arabic", SourcePage::MacArabic, Journey + "وقال له شيخ منهم يا بني لا تظن بالناس سوء الظن\n"},
+        {"after dal", SourcePage::Iso8859_6, Journey + "ثم خرج إلى الطريق يريد بلده وقد بدء الليل\n"},
+        {"opening a word", SourcePage::Iso8859_6, "وقال الذين ءامنوا إن الله على كل شيء قدير\n" + Journey},
+        {"after yeh at a word's end", SourcePage::Iso8859_6, Journey + "ولم يبق شيء من ذلك ولا يخاف المرء شيئا\n"},
+    };
+    for (const Case& c : cases) {
+        const Bytes sample = WrittenIn(c.Page, Converted(SourcePage::Utf8, AsBytes(c.Utf8)));
+        ASSERT_NE(Converted(SourcePage::Asmo406, sample), Converted(c.Page, sample)) << c.What;
+        const Detection found = DetectCodePage(sample);
+        EXPECT_EQ(Converted(found.Best, sample), Converted(c.Page, sample)) << c.What << ": taken for " << NameOf(found.Best);
+        for (const PageLikelihood& likelihood : found.Ranking) {
+            if (likelihood.Page == SourcePage::Asmo406) {
+                EXPECT_LT(likelihood.Confidence, 0.1) << c.What;
+            }
+        }
+    }
+}
+
+TEST(DetectCodePage, StretchedTextKeepsItsTatweels)
+{
+    // Tatweels where they belong (after a letter that joins the next one, and
+    // one standing between spaces as a dash) are a stretched text, in every
+    // page that writes them.
+    const std::string stretched =
+        "وكـان الـرجـل يـمـشـي فـي الـطـريـق الـطـويـل نـحـو الـمـديـنـة ـ وهـو يـحـمـل كـتـابـا كـبـيـرا فـي يـده "
+        "ويـنـظـر إلـى الـجـبـال الـبـعـيـدة ويـتـذكـر أيـام الـطـفـولـة الـتـي قـضـاهـا فـي الـقـريـة ـ ثـم مـضـى "
+        "إلـى الـسـوق فـاشـتـرى خـبـزا وتـمـرا وجـلـس عـنـد الـنـهـر يـأكـل ويـسـتـريـح مـن تـعـب الـطـريـق\n";
+    for (const SourcePage page : {SourcePage::Windows, SourcePage::Asmo406, SourcePage::Iso8859_6, SourcePage::MacArabic}) {
+        const Bytes sample = WrittenIn(page, Converted(SourcePage::Utf8, AsBytes(stretched)));
+        const Detection found = DetectCodePage(sample);
+        EXPECT_EQ(Converted(found.Best, sample), Converted(page, sample)) << NameOf(page) << " taken for " << NameOf(found.Best);
+        EXPECT_GE(found.Confidence, 0.9) << NameOf(page);
+    }
+}
+
 TEST(DetectCodePage, ArabicSignsAgainstLatinLettersPay)
 {
     // IBM864 reads the percent sign as the Arabic one: in a message with

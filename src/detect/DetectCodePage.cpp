@@ -476,11 +476,14 @@ struct Pair {
 };
 
 // How many tatweels of a page's reading stand where none can: after a letter
-// that joins nothing after it, or opening a word (after a space, a sign or a
-// digit, with a letter next; a tatweel between spaces is a dash).
-std::int64_t ImpossibleTatweels(const ByteProfile& profile, std::span<const Pair> pairs, std::span<const std::uint8_t> sample)
+// that joins nothing after it (counted in the whole sample), or opening a word
+// (after a space, a sign or a digit, with a letter next; a tatweel between
+// spaces is a dash): counted in the part read word by word, scaled to the
+// sample.
+double ImpossibleTatweels(const ByteProfile& profile, std::span<const Pair> pairs, std::size_t sampleSize,
+                          std::span<const std::uint8_t> wordHead)
 {
-    std::int64_t count = 0;
+    std::int64_t count = 0, opening = 0;
     bool afterEdge = false;
     for (const Pair& pair : pairs) {
         if (profile.Tatweel[pair.B]) {
@@ -489,10 +492,11 @@ std::int64_t ImpossibleTatweels(const ByteProfile& profile, std::span<const Pair
         }
     }
     if (afterEdge) {
-        for (std::size_t i = 1; i + 1 < sample.size(); ++i)
-            count += profile.Tatweel[sample[i]] && profile.WordEdge[sample[i - 1]] && profile.StartsLetter[sample[i + 1]];
+        for (std::size_t i = 1; i + 1 < wordHead.size(); ++i)
+            opening += profile.Tatweel[wordHead[i]] && profile.WordEdge[wordHead[i - 1]] && profile.StartsLetter[wordHead[i + 1]];
     }
-    return count;
+    return static_cast<double>(count)
+        + static_cast<double>(opening) * static_cast<double>(sampleSize) / static_cast<double>(wordHead.size());
 }
 
 struct Candidate {
@@ -569,8 +573,6 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
         for (std::size_t b = 0; b < 256; ++b)
             listed += profile.ArabicSign[b] == ArabicComma ? betweenLatinWords[b] : 0;
         score -= listed * LatinListCommaBits * 16;
-        if (profile.Tatweels)
-            score -= ImpossibleTatweels(profile, pairs, Sample) * ImpossibleTatweelBits * 16;
         if (profile.Shaped) {
             std::int64_t logical = 0, visual = 0;
             for (const Pair& pair : pairs) {
@@ -583,6 +585,8 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
         }
 
         double bits = score / 16.0;
+        if (profile.Tatweels)
+            bits -= ImpossibleTatweels(profile, pairs, Sample.size(), wordHead) * ImpossibleTatweelBits;
         if (profile.Aliases)
             bits -= MixedBytesBits(profile.Alias, byteCount);
         if (profile.LetterAliases)

@@ -41,10 +41,12 @@ confidence of 0.9 or more, and of 0.99 or more, the share that is wrong; and the
 right answers on whole files.
 
 Usage: python3 scripts/eval_detect.py [build/bin/zelmora-convert] [samples per case]
-       [--text FILE] [--genres messages,docs,...] [--part test|tune|all]
+       [--text FILE] [--genres messages,docs,...] [--part test|tune|all] [--misses FOLDER]
 --text measures on the messages of FILE (one a line, in UTF-8) instead, such
 as a package held out of the training (scripts/train_detect_model.py
 --hold-out); its English samples are its lines without their Arabic.
+--misses copies the samples answered wrongly at a confidence of 0.9 or more
+into FOLDER (named genre, true page, size, detected page, confidence).
 """
 import glob
 import os
@@ -65,6 +67,11 @@ GENRES = ["messages", "docs", "vocalised", "kashida", "quran", "quran-marked"]
 if "--text" in ARGUMENTS:
     at = ARGUMENTS.index("--text")
     TEXT_FILE = ARGUMENTS[at + 1]
+    del ARGUMENTS[at:at + 2]
+MISSES_FOLDER = None
+if "--misses" in ARGUMENTS:
+    at = ARGUMENTS.index("--misses")
+    MISSES_FOLDER = ARGUMENTS[at + 1]
     del ARGUMENTS[at:at + 2]
 PART = "test"
 if "--part" in ARGUMENTS:
@@ -334,6 +341,11 @@ def main():
                 answers.append((genre, kind, confidence, ok))
             if not ok:
                 misses.append((genre, page, kind, got, confidence))
+                if MISSES_FOLDER and confidence >= 0.9:
+                    os.makedirs(MISSES_FOLDER, exist_ok=True)
+                    name = f"{genre}-{page}-{kind.replace(' ', '')}-{got}-{confidence:.2f}-{len(misses)}"
+                    with open(path, "rb") as source, open(os.path.join(MISSES_FOLDER, name), "wb") as kept:
+                        kept.write(source.read())
 
     kinds = [KIND_OF_SIZE[size] for size in (1024, 200, 50)] + ["file"]
     for genre in genres:

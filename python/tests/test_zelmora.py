@@ -91,7 +91,7 @@ class Library(unittest.TestCase):
             zelmora.convert(data, "UTF-8", "latin-1")
         with self.assertRaises(zelmora.ZelmoraError) as raised:
             zelmora.convert(data, "EBCDIC")
-        self.assertIn("no code page of that name", str(raised.exception))
+        self.assertEqual(str(raised.exception), "no code page of that name")
 
     def test_detect_agrees_with_the_command_line(self):
         samples = [b"\xF4\xE0\xAB\xAC 1\r\n" * 20, "كتاب الأدب".encode() * 10, "كتاب".encode("utf-16"), b"plain"]
@@ -132,7 +132,7 @@ class Tables(unittest.TestCase):
         with self.assertRaises(zelmora.ZelmoraError) as raised:
             zelmora.convert_table(missing, self.folder.name, "NAFITHA")
         self.assertEqual(raised.exception.filename, missing)
-        self.assertIn("cannot be read", str(raised.exception))
+        self.assertEqual(str(raised.exception), f"the source cannot be read: No such file or directory: {missing!r}")
 
         nowhere = os.path.join(self.folder.name, "no-such-folder")
         with self.assertRaises(zelmora.ZelmoraError) as raised:

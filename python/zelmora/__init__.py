@@ -34,6 +34,10 @@ class ZelmoraError(OSError):
         super().__init__(error_number or None, message, filename)
         self.status = status
 
+    def __str__(self):
+        # "the source cannot be read: No such file or directory: 'x.dbf'"
+        return self.strerror if self.filename is None else f"{self.strerror}: {self.filename!r}"
+
 
 def pages():
     """Every page the library reads, by name."""
@@ -86,7 +90,7 @@ def convert_table(path, out_dir, page, to="cp1256"):
     if status != _lib.OK:
         failed = os.fsdecode(result.failed_file) if result.failed_file else None
         if not failed:
-            failed = path if status == 4 else dest
+            failed = path if status == _lib.ERROR_SOURCE else dest
         _check(status, failed, result.error_number)
     return TableCopy(dest, os.fsdecode(result.memo_copy) or None, bool(result.is_table), result.records,
                      result.lost.count, result.lost.first_at if result.lost.count else None,

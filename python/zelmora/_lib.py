@@ -7,6 +7,7 @@ _PATH = os.environ.get("ZELMORA_LIBRARY", "libzelmora.so.1")
 lib = ctypes.CDLL(_PATH)
 
 OK = 0
+ERROR_SOURCE = 4
 TARGET_CP1256 = 0
 TARGET_UTF8 = 1
 

@@ -140,7 +140,7 @@ await tab.page.evaluate(() => { self.showSaveFilePicker = undefined; });
 // picker, each run beside a run of the browser's own floor on the same
 // file: reading it and copying it into a Blob with no conversion at all, in
 // a Worker. Medians of RUNS.
-const RUNS = mib > 200 ? 1 : 5;
+const RUNS = Number(process.env.RUNS) || (mib > 200 ? 1 : 5);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 await pickFiles(tab.page, [big]);
 const page = await tab.page.evaluate(() => Zelmora.page.state.pages[Zelmora.page.state.files[0].detected]);
@@ -175,6 +175,20 @@ await pickerTab.page.evaluate(() => {
   Zelmora.page.state.pickerFrom = 0;
 });
 await pickFiles(pickerTab.page, [big]);
+
+// The browser's own floor for the picker's file: the file written there
+// as it is, with no conversion.
+const pickerFloorRun = () => pickerTab.page.evaluate(async () => {
+  const folder = await navigator.storage.getDirectory();
+  const writable = await (await folder.getFileHandle('floor', { create: true })).createWritable();
+  const t0 = performance.now();
+  await Zelmora.page.state.files[0].file.stream().pipeTo(writable);
+  const ms = performance.now() - t0;
+  for (let i = 0; i < 50; i++) {
+    try { await folder.removeEntry('floor'); break; } catch { await new Promise((ok) => setTimeout(ok, 100)); }
+  }
+  return ms;
+});
 
 const rootPid = browser.process().pid;
 // One run of the page: as a download of a Blob ('blob'), as a download
@@ -216,7 +230,9 @@ for (const [target, to] of [['cp1256', 'cp1256'], ['utf8', 'utf-8']]) {
   const blobs = [];
   const streamed = [];
   const picks = [];
+  const pickFloors = [];
   for (let i = 0; i < RUNS; i++) {
+    pickFloors.push(await pickerFloorRun());
     if (small) floors.push(await floorRun(0));
     if (small) blobs.push(await pageRun(tab, 'blob'));
     streamed.push(await pageRun(tab, 'stream'));
@@ -234,7 +250,8 @@ for (const [target, to] of [['cp1256', 'cp1256'], ['utf8', 'utf-8']]) {
     `renderers (page and Worker) +${most(runs, 'renderers')} MiB, browser process +${most(runs, 'browser')} MiB${note}`);
   if (small) line('page, a Blob downloaded (private tab)', blobs, ' (it keeps the Blob until the download is done)');
   line('page, a download its service worker streams (private tab)', streamed, '');
-  line('page, into the save picker\'s file (normal tab)', picks, '');
+  line('page, into the save picker\'s file (normal tab)', picks, ` (the browser alone writing the file there: ${median(pickFloors).toFixed(0)} ms; ` +
+    `the page is ${(ms(picks) / median(pickFloors)).toFixed(2)}x it)`);
   const blobMs = small ? ms(blobs) : NaN;
   const pickMs = ms(picks);
   if (to === 'utf-8' && mib <= 200) {

@@ -4,6 +4,7 @@
 
 (function (Zelmora) {
   const { i18n, makeZip, uniqueNames } = Zelmora;
+  const { save, streams, streamedDownload } = Zelmora.saving;
   const t = i18n.text;
   const $ = (id) => document.getElementById(id);
 
@@ -353,20 +354,6 @@
   state.pickerFrom = 64 * 1024 * 1024;
   const picks = (item) => item.kind === 'text' && typeof self.showSaveFilePicker === 'function' && item.file.size >= state.pickerFrom;
 
-  // Hands Blob to the browser as a download named Name, and lets go of it
-  // as soon as the download has begun: the download keeps what it needs.
-  function save(blob, name) {
-    const url = URL.createObjectURL(blob);
-    const a = document.createElement('a');
-    a.href = url;
-    a.download = name;
-    a.hidden = true;
-    document.body.append(a);
-    a.click();
-    a.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 1000);
-  }
-
   // True when the browser can still read File (its first byte).
   async function readable(file) {
     try { await file.slice(0, 1).arrayBuffer(); return true; } catch { return false; }
@@ -428,35 +415,6 @@
     const job = call('convert', { file: item.file, page: item.page, utf8, crc, name, handle, stream: Boolean(download) }, progress,
       download && download.start);
     return download ? job.finally(download.end) : job;
-  }
-
-  // A download that the page's service worker answers with the converted
-  // stream as it comes from the Worker, so that the browser writes it to
-  // disk as it goes: no copy of it kept in the browser's memory, in a
-  // private window too. Only with the service worker in charge of the page.
-  const streams = () => 'serviceWorker' in navigator && navigator.serviceWorker.controller !== null;
-  function streamedDownload(name) {
-    let frame = null;
-    let alive = 0;
-    const start = (stream) => {
-      const worker = navigator.serviceWorker.controller;
-      const path = `download/${Date.now()}-${Math.random().toString(36).slice(2)}/${encodeURIComponent(name)}`;
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        frame = document.createElement('iframe');
-        frame.hidden = true;
-        frame.src = path;
-        document.body.append(frame);
-      };
-      worker.postMessage({ type: 'download', path, name, stream }, [channel.port2, stream]);
-      // The service worker stays while the download lasts.
-      alive = setInterval(() => worker.postMessage({ type: 'alive' }), 10000);
-    };
-    const end = () => {
-      clearInterval(alive);
-      if (frame) setTimeout(() => frame.remove(), 1000);
-    };
-    return { start, end };
   }
 
   // What a table's conversion adds to say: its memo file not picked, the

@@ -40,7 +40,7 @@ export async function appChecks(t) {
     assert(installabilityErrors.length === 0, `not installable: ${JSON.stringify(installabilityErrors)}`);
     const { names, urls } = await kept(app.page);
     const own = ['/engine.js', '/i18n.js', '/icons/zelmora-128.png', '/icons/zelmora-256.png', '/icons/zelmora-48.png',
-                 '/index.html', '/manifest.webmanifest', '/page.js', '/style.css', '/zip.js'];
+                 '/index.html', '/manifest.webmanifest', '/page.js', '/save.js', '/style.css', '/zip.js'];
     assert(names.length === 1 && JSON.stringify(urls) === JSON.stringify(own), `kept: ${names} ${urls}`);
     app.server.closeAllConnections();
     await new Promise((ok) => app.server.close(ok));

@@ -451,7 +451,7 @@ await check('the page opened from disk (file://) detects and converts', async ()
 await check('no request leaves the page\'s own origin, and none follows its own files', async () => {
   const outside = mainRequests.filter((u) => !u.startsWith(origin + '/') && !u.startsWith('blob:') && !u.startsWith('data:'));
   assert(outside.length === 0, `requests elsewhere: ${outside.join(', ')}`);
-  const own = new Set(['/', '/style.css', '/i18n.js', '/zip.js', '/engine.js', '/page.js', '/sw.js', '/manifest.webmanifest', '/icons/zelmora-48.png']);
+  const own = new Set(['/', '/style.css', '/i18n.js', '/zip.js', '/save.js', '/engine.js', '/page.js', '/sw.js', '/manifest.webmanifest', '/icons/zelmora-48.png']);
   const extra = mainRequests.filter((u) => u.startsWith(origin + '/') && !own.has(new URL(u).pathname));
   assert(extra.length === 0, `requests beyond the page's files: ${extra.join(', ')}`);
 });

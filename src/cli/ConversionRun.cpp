@@ -112,7 +112,7 @@ ConversionRun::ConversionRun(const CliOptions& options, const StandardStreams& s
       writer_(BlockSize, BlockWriterDepth), bar_(std::make_unique<ProgressBar>()), reporter_(streams.Err),
       tables_(options, streams_, reporter_, bar_)
 {
-    for (WalkedInput& walked : WalkInputs(options.Inputs, {options.Recursive, options.FollowLinks}, reporter_)) {
+    for (WalkedInput& walked : WalkInputs(options.Inputs, {options.Recursive, options.FollowLinks, StandardStreamName}, reporter_)) {
         Input input;
         input.Name = walked.Path;
         input.Relative = walked.Relative;

@@ -36,7 +36,7 @@ int RunDetect(const CliOptions& Options, const StandardStreams& Streams)
 {
     Reporter reporter(Streams.Err);
     const std::vector<WalkedInput> inputs
-        = WalkInputs(Options.Inputs, {Options.Recursive, Options.FollowLinks}, reporter);
+        = WalkInputs(Options.Inputs, {Options.Recursive, Options.FollowLinks, StandardStreamName}, reporter);
     FolderChain folders;
     std::string lines;
     const FileHandle out(Streams.WasClosed[1] ? -1 : ::dup(Streams.Out));

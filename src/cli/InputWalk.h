@@ -1,49 +1,17 @@
 #pragma once
 
-#include "FolderChain.h"
-#include "Reporter.h"
-#include "uFileRourtin.h"
+// The command line's inputs walked (-r, -R), with what the walk could not
+// take reported in words.
 
-#include <cstdint>
-#include <memory>
-#include <optional>
+#include "FolderWalk.h"
+#include "Reporter.h"
+
 #include <string>
 #include <vector>
 
 namespace zelmora::cli {
 
-struct WalkOptions {
-    bool Recursive = false;     // -r: folders among the inputs are walked
-    bool FollowLinks = false;   // -R: and every symbolic link met inside them is followed
-};
-
-struct WalkedInput {
-    std::string Path;       // as shown: the name given, or the walked folder's name joined with Relative
-    std::string Relative;   // under the folder it was found in; the file name for a named file
-    // The walked folder, for a file found under one: the file is reached from
-    // it by Relative, one folder at a time (its Path may be too long to open).
-    std::shared_ptr<const FileHandle> Root;
-    bool FollowLinks = false;                // a link on the way from Root is followed (-R)
-    std::optional<FileIdentity> Identity;    // nothing when it could not be looked at
-    std::uint64_t Size = 0;                  // of a regular file
-    unsigned Mode = 0;                       // its permission bits
-};
-
-// The inputs as given, with each folder among them replaced by the files
-// under it, in name order, when Recursive. As grep -r does, symbolic links
-// named as inputs are followed and links met inside a folder are not (each is
-// named on standard error as skipped); with FollowLinks every link is
-// followed, as grep -R does, and a link back to a folder it is in is skipped,
-// so a loop ends. FIFOs, devices and sockets inside folders are left out (a
-// named one is kept: the user asked for it). Each entry that cannot be read
-// or reached is reported as an error. The walk goes by descriptors, so a tree
-// of any depth is walked whole.
 std::vector<WalkedInput> WalkInputs(const std::vector<std::string>& Inputs, const WalkOptions& Options,
                                     Reporter& Errors);
-
-// Opens a walked input for reading (a named one by its name; one found
-// under a folder from that folder's descriptor, through Folders).
-FileHandle OpenWalkedInput(const WalkedInput& Input, FolderChain& Folders, FileError& Error, OpenKind Kind,
-                           ReadSharing Sharing);
 
 } // namespace zelmora::cli

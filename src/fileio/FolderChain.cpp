@@ -1,5 +1,4 @@
 #include "FolderChain.h"
-#include "ReasonWords.h"
 
 #include <cerrno>
 
@@ -7,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace zelmora::cli {
+namespace zelmora {
 namespace {
 
 std::vector<std::string> Split(std::string_view relative)
@@ -84,4 +83,4 @@ int FolderChain::Open(const std::shared_ptr<const FileHandle>& Root, std::string
     return names_.empty() ? root_->Fd() : folders_.back().Fd();
 }
 
-} // namespace zelmora::cli
+} // namespace zelmora

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zelmora::cli {
+namespace zelmora {
 
 // The folders on the way from a root folder down to one under it, each open
 // from the one above (openat), so a path of any length is reached and no
@@ -35,4 +35,4 @@ private:
 std::string_view FolderPart(std::string_view Relative);
 std::string_view NamePart(std::string_view Relative);
 
-} // namespace zelmora::cli
+} // namespace zelmora

@@ -326,7 +326,9 @@ double MarkCorrection(const ByteProfile& profile, std::span<const std::uint8_t> 
         // misreading full of unknown bytes would pass off the marks it makes
         // as vocalisation.
         // So is a tatweel after a letter that joins nothing after it.
-        const std::uint8_t mark = started && (!carried || (profile.Tatweel[b] && unjoinable)) ? 0 : profile.Mark[b];
+        std::uint8_t mark = started && !carried ? 0 : profile.Mark[b];
+        if (mark == ModelTatweelMark && unjoinable)
+            mark = 0;
         if (mark == ModelTatweelMark && started) {
             // Over the tatweels only: the pair across the tatweel.
             beforeTatweel = afterTatweel ? beforeTatweel : previous;
@@ -480,19 +482,22 @@ struct Pair {
 // (after a space, a sign or a digit, with a letter next; a tatweel between
 // spaces is a dash): counted in the part read word by word, scaled to the
 // sample.
-double ImpossibleTatweels(const ByteProfile& profile, std::span<const Pair> pairs, std::size_t sampleSize,
-                          std::span<const std::uint8_t> wordHead)
+// tatweelPairs: the sample's pairs whose second byte some page reads as a
+// tatweel; spots: the positions in wordHead, neither its first nor its last,
+// of such bytes.
+double ImpossibleTatweels(const ByteProfile& profile, std::span<const Pair> tatweelPairs, std::size_t sampleSize,
+                          std::span<const std::uint8_t> wordHead, std::span<const std::uint32_t> spots)
 {
     std::int64_t count = 0, opening = 0;
     bool afterEdge = false;
-    for (const Pair& pair : pairs) {
+    for (const Pair& pair : tatweelPairs) {
         if (profile.Tatweel[pair.B]) {
             count += profile.NoJoinAfter[pair.A] ? pair.Count : 0;
             afterEdge = afterEdge || profile.WordEdge[pair.A];
         }
     }
     if (afterEdge) {
-        for (std::size_t i = 1; i + 1 < wordHead.size(); ++i)
+        for (const std::uint32_t i : spots)
             opening += profile.Tatweel[wordHead[i]] && profile.WordEdge[wordHead[i - 1]] && profile.StartsLetter[wordHead[i + 1]];
     }
     return static_cast<double>(count)
@@ -553,6 +558,21 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
     std::vector<Candidate> candidates;
     std::vector<std::size_t> groupOwner;   // by group: index of its first candidate
     const auto& profiles = Profiles();
+    std::array<bool, 256> anyTatweel{};
+    for (const ByteProfile& profile : profiles) {
+        for (std::size_t b = 0; b < 256; ++b)
+            anyTatweel[b] = anyTatweel[b] || profile.Tatweel[b];
+    }
+    std::vector<Pair> tatweelPairs;
+    for (const Pair& pair : pairs) {
+        if (anyTatweel[pair.B])
+            tatweelPairs.push_back(pair);
+    }
+    std::vector<std::uint32_t> tatweelSpots;
+    for (std::size_t i = 1; i + 1 < wordHead.size(); ++i) {
+        if (anyTatweel[wordHead[i]])
+            tatweelSpots.push_back(static_cast<std::uint32_t>(i));
+    }
     for (std::size_t k = 0; k < BytePages.size(); ++k) {
         const ByteProfile& profile = profiles[k];
         // The sample may begin inside a word: its first byte has no known
@@ -586,7 +606,7 @@ Detection DetectCodePage(std::span<const std::uint8_t> Sample)
 
         double bits = score / 16.0;
         if (profile.Tatweels)
-            bits -= ImpossibleTatweels(profile, pairs, Sample.size(), wordHead) * ImpossibleTatweelBits;
+            bits -= ImpossibleTatweels(profile, tatweelPairs, Sample.size(), wordHead, tatweelSpots) * ImpossibleTatweelBits;
         if (profile.Aliases)
             bits -= MixedBytesBits(profile.Alias, byteCount);
         if (profile.LetterAliases)

@@ -34,7 +34,9 @@ Examples:
   zelmora-convert -f IBM --beside *.txt     (w_a.txt next to a.txt, ...)
   zelmora-convert -f APTEC -d converted/ archive/*.dbf   (tables and memo files)
   zelmora-convert -f APTEC --raw -o dump.txt table.dbf   (a table as plain bytes)
+  zelmora-convert -f IBM864 --order visual -t utf-8 screen.txt
   zelmora-convert --detect archive/*.txt
+  zelmora-convert --detect --order auto archive/*.txt   (page, confidence, order, name)
   zelmora-convert --detect -r -z archive/ | sort -z
   zelmora-convert -f auto -r -d converted/ archive/
   zelmora-convert --list
@@ -49,6 +51,9 @@ unless it sits in a sticky folder anyone may write to (/tmp) and is owned
 neither by you nor by the folder's owner. A new copy takes its file's
 permission bits under the umask, as cp does. -r skips the links inside a
 folder, as grep -r does; -R follows them all, as grep -R does.
+
+--order visual reads each line of a text file as a screen showed it, left to
+right, and writes it in reading order (a dBASE table keeps its order).
 
 Exit status: 0 all converted, 1 a file could not be converted (the others
 were) or held characters that could not be converted (written as "?"),
@@ -87,6 +92,7 @@ std::string ValidCodePages()
 struct Arguments {
     std::string From;
     std::string To = "cp1256";
+    std::optional<std::string> Order;
     std::optional<std::string> Output;
     std::optional<std::string> OutputDir;
     bool Beside = false;
@@ -112,6 +118,17 @@ std::optional<std::string> Check(const Arguments& args, CliOptions& options)
         return "-z/--null ends each --detect record with NUL; it goes with --detect only";
     options.NullTerminated = args.Null;
     options.Raw = args.Raw;
+    if (args.Order) {
+        const std::string order = Lower(*args.Order);
+        if (order == "auto")
+            options.AutoOrder = true;
+        else if (order == "visual")
+            options.Order = TextOrder::Visual;
+        else if (order != "logical")
+            return "unknown order \"" + *args.Order + "\"; use logical, visual or auto";
+        if (args.Detect && !options.AutoOrder)
+            return "--detect tells each file's order with --order auto only";
+    }
 
     if (args.Detect) {
         if (!args.From.empty() || args.Output || args.Beside || args.OutputDir)
@@ -199,6 +216,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     app.add_flag("-r,--recursive", args.Recursive, "walk folders among the inputs, skipping links inside them (-d mirrors the tree)");
     app.add_flag("-R,--dereference-recursive", args.FollowLinks, "as -r, following every symbolic link");
     app.add_flag("-z,--null", args.Null, "--detect: end each record with NUL, the name as it is");
+    app.add_option("--order", args.Order,
+                   "how lines are stored: logical (reading order, the default), visual (display order, "
+                   "put back in reading order) or auto (detected per file); --detect --order auto adds a field")
+        ->type_name("ORDER");
     app.add_flag("--raw", args.Raw, "convert every file byte for byte, dBASE tables too (their structure is lost)");
     app.add_option("FILE", args.Files, "input files; none or - reads standard input")->type_name("");
 

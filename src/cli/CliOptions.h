@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StandardPages.h"
+#include "TextStage.h"
 
 #include <iosfwd>
 #include <optional>
@@ -37,6 +38,8 @@ struct CliOptions {
     bool NullTerminated = false;       // -z: each --detect record ends with NUL, the name as it is
     bool Raw = false;                  // --raw: every file byte for byte, dBASE tables too
     OutputEncoding To = OutputEncoding::Cp1256;
+    TextOrder Order = TextOrder::Logical;   // --order: how the text files' lines are stored
+    bool AutoOrder = false;                 // --order auto: each file's order detected
     OutputMode Mode = OutputMode::Stream;
     std::string Output;                // -o; empty for standard output
     std::string OutputDir;             // -d

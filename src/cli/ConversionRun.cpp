@@ -11,6 +11,7 @@
 #include "ProgressBar.h"
 #include "Reporter.h"
 #include "TableRun.h"
+#include "TextOrderStage.h"
 #include "Transcoder.h"
 #include "uFileRourtin.h"
 
@@ -80,7 +81,7 @@ private:
     // Reads the input to its end, converting and writing each block.
     Pumped Pump(const Input& input, const FileHandle& in, const FileHandle& out, FileError& error,
                 std::uint64_t& written);
-    // With -f auto: reads the start of the input and picks the transcoder.
+    // With -f auto or --order auto: reads the start of the input and picks the transcoder.
     Transcoder& DetectedTranscoder(const Input& input, const FileHandle& in, FileError& error, bool& readFailed);
     std::string TargetOf(const Input& input) const;
     const Input* InputWithKey(const std::optional<IdentityKey>& key) const;
@@ -108,7 +109,8 @@ private:
 };
 
 ConversionRun::ConversionRun(const CliOptions& options, const StandardStreams& streams)
-    : options_(options), streams_(streams), transcoder_(options.From, options.To), places_(options),
+    : options_(options), streams_(streams), transcoder_(options.From, options.To, OrderStage(options.To, options.Order)),
+      places_(options),
       writer_(BlockSize, BlockWriterDepth), bar_(std::make_unique<ProgressBar>()), reporter_(streams.Err),
       tables_(options, streams_, reporter_, bar_)
 {
@@ -448,15 +450,28 @@ Transcoder& ConversionRun::DetectedTranscoder(const Input& input, const FileHand
         sample_.clear();
         return transcoder_;
     }
-    sample_ = std::move(detected.Sample);
     const Detection& found = detected.Found;
-    detected_.emplace(found.Best, options_.To);
-    if (options_.Mode != OutputMode::Stream || ::isatty(streams_.Err) == 1) {
-        char confidence[16];
+    const SourcePage page = options_.AutoFrom ? found.Best : options_.From;
+    TextOrder order = options_.Order;
+    std::string said;
+    char confidence[16];
+    if (options_.AutoFrom) {
         std::snprintf(confidence, sizeof confidence, "%.2f", found.Confidence);
-        reporter_.Note(input.Shown(), "converted from " + std::string(NameOf(found.Best)) + " (detected, confidence "
-                                          + confidence + ")");
+        said = "converted from " + std::string(NameOf(page)) + " (detected, confidence " + confidence + ")";
     }
+    if (options_.AutoOrder) {
+        const OrderDetection orderFound = DetectDocumentOrder(detected, page);
+        order = orderFound.Order;
+        if (order == TextOrder::Visual) {
+            std::snprintf(confidence, sizeof confidence, "%.2f", orderFound.Confidence);
+            said += std::string(said.empty() ? "" : "; ") + "stored in display order, written in reading order (detected, confidence "
+                    + confidence + ")";
+        }
+    }
+    sample_ = std::move(detected.Sample);
+    detected_.emplace(page, options_.To, OrderStage(options_.To, order));
+    if (!said.empty() && (options_.Mode != OutputMode::Stream || ::isatty(streams_.Err) == 1))
+        reporter_.Note(input.Shown(), said);
     return *detected_;
 }
 
@@ -489,7 +504,7 @@ ConversionRun::Pumped ConversionRun::Pump(const Input& input, const FileHandle& 
 
     Transcoder* transcoder = &transcoder_;
     std::span<const std::uint8_t> sample;
-    if (options_.AutoFrom) {
+    if (options_.AutoFrom || options_.AutoOrder) {
         bool readFailed = false;
         transcoder = &DetectedTranscoder(input, in, error, readFailed);
         if (readFailed)

@@ -7,6 +7,7 @@
 #include "Reporter.h"
 #include "TableRun.h"
 #include "TerminalText.h"
+#include "TextOrderStage.h"
 #include "uFileRourtin.h"
 
 #include <cerrno>
@@ -75,6 +76,8 @@ int RunDetect(const CliOptions& Options, const StandardStreams& Streams)
         // escape: it is written escaped as on standard error, or, with -z,
         // as it is in a record that ends with NUL.
         lines.append(NameOf(found.Best)).append("\t").append(confidence).append("\t");
+        if (Options.AutoOrder)   // a field of its own, before the name, only when asked for
+            lines.append(NameOf(DetectDocumentOrder(detected).Order)).append("\t");
         if (Options.NullTerminated)
             lines.append(input.Path).push_back('\0');
         else

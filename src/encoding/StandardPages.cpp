@@ -137,6 +137,55 @@ std::size_t FoldToCp1256(char32_t Char, std::uint8_t* Out)
     return found->Length;
 }
 
+namespace {
+
+std::size_t FoldToUtf8TheLongWay(char32_t Char, std::uint8_t* Out)
+{
+    std::array<std::uint8_t, MaxFoldBytes> folded{};
+    const std::size_t length = FoldToCp1256(Char, folded.data());
+    if (length == 0)
+        return AppendUtf8(Char, Out);
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        written += AppendUtf8(AnsiToUnicode(folded[i]), Out + written);
+    return written;
+}
+
+} // namespace
+
+const std::array<FoldedUtf8, 0x800>& LowFoldsToUtf8()
+{
+    static const std::array<FoldedUtf8, 0x800> low = [] {
+        std::array<FoldedUtf8, 0x800> table{};
+        for (char32_t c = 0; c < table.size(); ++c) {
+            std::array<std::uint8_t, MaxFoldUtf8Bytes> bytes{};
+            const std::size_t length = FoldToUtf8TheLongWay(c, bytes.data());
+            if (length <= table[c].Bytes.size()) {
+                table[c].Length = static_cast<std::uint8_t>(length);
+                std::copy_n(bytes.begin(), length, table[c].Bytes.begin());
+            }
+        }
+        return table;
+    }();
+    return low;
+}
+
+std::size_t FoldToUtf8(char32_t Char, std::uint8_t* Out)
+{
+    if (Char < 0x80) {
+        Out[0] = static_cast<std::uint8_t>(Char);
+        return 1;
+    }
+    if (Char < 0x800) {
+        const FoldedUtf8& entry = LowFoldsToUtf8()[Char];
+        if (entry.Length != 0) {
+            std::copy_n(entry.Bytes.begin(), entry.Length, Out);
+            return entry.Length;
+        }
+    }
+    return FoldToUtf8TheLongWay(Char, Out);
+}
+
 std::uint8_t FormJoining(char32_t Char)
 {
     const auto found = std::lower_bound(FormJoins.begin(), FormJoins.end(), Char,
@@ -150,8 +199,8 @@ bool IsArabicLetterOrMark(char32_t Char)
            || (Char >= 0xFE70 && Char <= 0xFEFC);
 }
 
-SourceDecoder::SourceDecoder(SourcePage From, TargetEncoding To)
-    : from_(From), to_(To)
+SourceDecoder::SourceDecoder(SourcePage From, TargetEncoding To, bool AsRead)
+    : from_(From), to_(To), asRead_(AsRead)
 {
     if (From == SourcePage::Utf8 || From == SourcePage::Utf16)
         return;
@@ -173,8 +222,24 @@ SourceDecoder::SourceDecoder(SourcePage From, TargetEncoding To)
         const char32_t c = IsLegacyPage(From) ? AnsiToUnicode(legacy[b])
                                               : StandardPageChar(From, static_cast<std::uint8_t>(b));
         byteLost_[b] = c == Replacement;   // a byte the page leaves undefined
-        if (To == TargetEncoding::Utf8) {
+        if (AsRead) {
+            std::array<std::uint8_t, MaxFoldBytes> folded{};
+            if (To == TargetEncoding::Cp1256 && c != Replacement && FoldToCp1256(c, folded.data()) == 0)
+                byteLost_[b] = true;
             sequence.Length = static_cast<std::uint8_t>(AppendUtf8(c, sequence.Bytes.data()));
+            continue;
+        }
+        if (To == TargetEncoding::Utf8) {
+            // The same text as the Windows-1256 output (letters, not shaped forms).
+            std::array<std::uint8_t, MaxFoldUtf8Bytes> folded{};
+            const std::size_t length = FoldToUtf8(c, folded.data());
+            if (length > sequence.Bytes.size()) {
+                sequence.Length = static_cast<std::uint8_t>(AppendUtf8(ReplacementChar, sequence.Bytes.data()));
+                byteLost_[b] = true;
+                continue;
+            }
+            std::copy_n(folded.begin(), length, sequence.Bytes.begin());
+            sequence.Length = static_cast<std::uint8_t>(length);
             continue;
         }
         std::array<std::uint8_t, MaxFoldBytes> folded{};
@@ -234,8 +299,10 @@ std::span<const std::uint8_t> SourceDecoder::Finish()
 void SourceDecoder::Reserve(std::size_t count)
 {
     // The most one input byte can become: a UTF-16 unit (2 bytes) folding to
-    // MaxFoldBytes; a single-byte page's sequence is copied 4 bytes whole.
-    const std::size_t room = count * (MaxFoldBytes / 2 + 1) + MaxFoldBytes + 4;
+    // MaxFoldBytes (MaxFoldUtf8Bytes in UTF-8); a single-byte page's sequence
+    // is copied 4 bytes whole.
+    const std::size_t fold = to_ == TargetEncoding::Utf8 ? MaxFoldUtf8Bytes : MaxFoldBytes;
+    const std::size_t room = count * (fold / 2 + 1) + fold + 4;
     if (out_.size() < room)
         out_.resize(room);
     outEnd_ = out_.data();
@@ -252,8 +319,15 @@ void SourceDecoder::Emit(char32_t c, std::uint64_t At, bool Malformed)
 {
     if (Malformed)
         Lose(At);
-    if (to_ == TargetEncoding::Utf8) {
+    if (asRead_) {
+        std::array<std::uint8_t, MaxFoldBytes> folded{};
+        if (!Malformed && to_ == TargetEncoding::Cp1256 && FoldToCp1256(c, folded.data()) == 0)
+            Lose(At);
         outEnd_ += AppendUtf8(c, outEnd_);
+        return;
+    }
+    if (to_ == TargetEncoding::Utf8) {
+        outEnd_ += Malformed ? AppendUtf8(c, outEnd_) : FoldToUtf8(c, outEnd_);
         return;
     }
     const std::size_t length = FoldToCp1256(c, outEnd_);
@@ -291,6 +365,8 @@ void SourceDecoder::DecodeUtf8(const std::uint8_t* in, std::size_t count, std::u
     }
     atStart_ = false;
     const bool toCp1256 = to_ == TargetEncoding::Cp1256;
+    const FoldedUtf8* low = toCp1256 ? nullptr : LowFoldsToUtf8().data();
+    const bool shortWay = !asRead_;
     while (i < count) {
         // Runs of ASCII, and two-byte sequences (Arabic, Latin-1), go the
         // short way; everything else through the full reader.
@@ -308,9 +384,17 @@ void SourceDecoder::DecodeUtf8(const std::uint8_t* in, std::size_t count, std::u
             i = run;
             continue;
         }
-        if (toCp1256 && in[i] >= 0xC2 && in[i] <= 0xDF && i + 1 < count && (in[i + 1] & 0xC0) == 0x80) {
+        if (shortWay && in[i] >= 0xC2 && in[i] <= 0xDF && i + 1 < count && (in[i + 1] & 0xC0) == 0x80) {
             const char32_t c = (static_cast<char32_t>(in[i] & 0x1F) << 6) | (in[i + 1] & 0x3F);
-            if (const std::size_t length = FoldToCp1256(c, outEnd_); length != 0) {
+            std::size_t length = 0;
+            if (toCp1256) {
+                length = FoldToCp1256(c, outEnd_);
+            } else {
+                // Each entry copied whole: the output has room past the end.
+                std::memcpy(outEnd_, &low[c], sizeof(FoldedUtf8));
+                length = low[c].Length;
+            }
+            if (length != 0) {
                 outEnd_ += length;
                 i += 2;
                 continue;

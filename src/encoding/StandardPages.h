@@ -49,6 +49,24 @@ inline constexpr std::size_t MaxFoldBytes = 18;
 // 0-9, the Arabic decimal and thousands separators to "." and ",".
 std::size_t FoldToCp1256(char32_t Char, std::uint8_t* Out);
 
+// The most bytes FoldToUtf8 writes for one character (U+FDFA's phrase).
+inline constexpr std::size_t MaxFoldUtf8Bytes = 2 * MaxFoldBytes;
+
+// Writes the UTF-8 of one character as the text of its Windows-1256 output:
+// what FoldToCp1256 gives, decoded (a presentation form as its letter, a
+// lam-alef ligature as lam and alef), or the character itself where
+// Windows-1256 has no place for it. Returns how many bytes, at most
+// MaxFoldUtf8Bytes.
+std::size_t FoldToUtf8(char32_t Char, std::uint8_t* Out);
+
+// FoldToUtf8 of U+0000-U+07FF, by character, for readers that go the short
+// way: Length 0 where the result is longer than Bytes.
+struct FoldedUtf8 {
+    std::array<std::uint8_t, 7> Bytes{};   // first, so an entry can be copied whole
+    std::uint8_t Length = 0;
+};
+const std::array<FoldedUtf8, 0x800>& LowFoldsToUtf8();
+
 // Which neighbours an Arabic presentation form joins: the previous letter
 // (final and medial forms), the next (initial and medial forms); 0 for any
 // other character.
@@ -69,7 +87,10 @@ enum class TargetEncoding { Cp1256, Utf8 };
 // does a character Windows-1256 lacks; each of them is counted as lost.
 class SourceDecoder {
 public:
-    SourceDecoder(SourcePage From, TargetEncoding To);
+    // AsRead: writes UTF-8 of each character as the page holds it (shaped
+    // forms and all) for a later step that folds it into To; what To cannot
+    // hold is still counted here, where its offset is known.
+    SourceDecoder(SourcePage From, TargetEncoding To, bool AsRead = false);
 
     // The converted bytes; valid until the next call.
     std::span<const std::uint8_t> Convert(const std::uint8_t* In, std::size_t Count);
@@ -102,6 +123,7 @@ private:
 
     SourcePage from_;
     TargetEncoding to_;
+    bool asRead_ = false;
     std::array<Sequence, 256> byteOut_{};   // single-byte pages: the output of each byte
     std::array<bool, 256> byteLost_{};
     // Makes room for the output of count input bytes; Output() is what

@@ -20,11 +20,12 @@ ByteMap MapFor(SourcePage from)
 
 } // namespace
 
-Transcoder::Transcoder(SourcePage From, TargetEncoding To)
-    : converter_(MapFor(From)), utf8_(To == TargetEncoding::Utf8), from_(From), target_(To)
+Transcoder::Transcoder(SourcePage From, TargetEncoding To, std::unique_ptr<TextStage> Stage)
+    : converter_(MapFor(From)), utf8_(To == TargetEncoding::Utf8 || Stage), from_(From), target_(To),
+      stage_(std::move(Stage))
 {
     if (!IsLegacyPage(From)) {
-        decoder_.emplace(From, target_);
+        decoder_.emplace(From, target_, stage_ != nullptr);
         return;
     }
     if (!utf8_)
@@ -44,6 +45,13 @@ Transcoder::Transcoder(SourcePage From, TargetEncoding To)
 
 std::span<const std::uint8_t> Transcoder::Convert(std::uint8_t* Block, std::size_t Count)
 {
+    if (stage_)
+        return stage_->Convert(Read(Block, Count));
+    return Read(Block, Count);
+}
+
+std::span<const std::uint8_t> Transcoder::Read(std::uint8_t* Block, std::size_t Count)
+{
     if (decoder_)
         return decoder_->Convert(Block, Count);
     if (!utf8_) {
@@ -61,14 +69,24 @@ std::span<const std::uint8_t> Transcoder::Convert(std::uint8_t* Block, std::size
 
 Transcoder::InputEnd Transcoder::Finish()
 {
-    if (!decoder_)
-        return {};
-    const std::span<const std::uint8_t> tail = decoder_->Finish();
-    tail_.assign(tail.begin(), tail.end());
-    const std::uint64_t lost = decoder_->Unrepresentable();
-    const std::uint64_t firstAt = decoder_->FirstLost().value_or(0);
-    decoder_.emplace(from_, target_);
-    return {tail_, lost, firstAt};
+    InputEnd end;
+    tail_.clear();
+    if (decoder_) {
+        const std::span<const std::uint8_t> tail = decoder_->Finish();
+        tail_.assign(tail.begin(), tail.end());
+        end.Unrepresentable = decoder_->Unrepresentable();
+        end.FirstAt = decoder_->FirstLost().value_or(0);
+        decoder_.emplace(from_, target_, stage_ != nullptr);
+    }
+    if (stage_) {
+        std::vector<std::uint8_t> read = std::move(tail_);
+        const std::span<const std::uint8_t> converted = stage_->Convert(read);
+        tail_.assign(converted.begin(), converted.end());
+        const std::span<const std::uint8_t> rest = stage_->Finish();
+        tail_.insert(tail_.end(), rest.begin(), rest.end());
+    }
+    end.Tail = tail_;
+    return end;
 }
 
 } // namespace zelmora

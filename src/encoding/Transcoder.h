@@ -3,10 +3,12 @@
 #include "AlignedBuffer.h"
 #include "ByteConverter.h"
 #include "StandardPages.h"
+#include "TextStage.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -21,9 +23,11 @@ inline constexpr std::size_t BlockSize = 128 * 1024;
 // Converts blocks of source bytes to the output encoding. A page of the code
 // page list goes through its byte map, then, for UTF-8, the Windows-1256
 // character of each byte; a standard page through its decoder.
+// With a stage, the text goes through it as read (shaped forms and all) and
+// the stage writes the output encoding.
 class Transcoder {
 public:
-    Transcoder(SourcePage From, TargetEncoding To);
+    Transcoder(SourcePage From, TargetEncoding To, std::unique_ptr<TextStage> Stage = nullptr);
 
     // Converts up to BlockSize bytes. Block may be changed in place; the
     // result stays valid until the next call.
@@ -41,6 +45,9 @@ public:
     InputEnd Finish();
 
 private:
+    // The block as read: in the output encoding, or UTF-8 as the page holds it for the stage.
+    std::span<const std::uint8_t> Read(std::uint8_t* Block, std::size_t Count);
+
     struct Utf8Sequence {
         std::array<std::uint8_t, 4> Bytes{};   // padded, so each is copied whole
         std::uint8_t Length = 0;
@@ -54,6 +61,7 @@ private:
     SourcePage from_;
     TargetEncoding target_;
     std::vector<std::uint8_t> tail_;
+    std::unique_ptr<TextStage> stage_;
 };
 
 } // namespace zelmora

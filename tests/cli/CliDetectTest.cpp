@@ -138,9 +138,9 @@ TEST(CliDetect, StandardPagesAsSources)
         std::string Out;
         const char* Err;   // a part of standard error, or "" for none
     } const cases[] = {
-        // IBM864: shaped forms fold to letters, lam-alef to lam + alef; to UTF-8 the forms stay.
+        // IBM864: shaped forms fold to letters, lam-alef to lam + alef, in both outputs.
         {"IBM864", "\x9D\xA9", "cp1256", "\xE1\xC7\xC8", ""},
-        {"ibm864", "\x9D", "utf-8", "\uFEFB", ""},
+        {"ibm864", "\x9D\xD7\xE4\xA9", "utf-8", "\u0644\u0627\u0637\u0644\u0628", ""},
         {"ISO-8859-6", "\xE3\xCA\xC7\xC8", "cp1256", "\xDF\xCA\xC7\xC8", ""},
         {"CP720", "\xA0\xA1", "utf-8", "\u0628\u0629", ""},
         {"MACARABIC", "\xC8\xB1", "cp1256", "\xC8" "1", ""},

@@ -1,6 +1,7 @@
 // The standard pages against glibc's iconv, byte by byte, and the block
 // decoder's handling of sequences, marks and characters Windows-1256 lacks.
 #include "StandardPages.h"
+#include "Utf8Sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,41 @@ TEST(StandardPages, FoldKeepsCompatibilityCharactersAsTheirPlainForm)
     }
 }
 
+// The UTF-8 output is the text of the Windows-1256 output, for every byte of
+// every single-byte page and every character: no presentation form is left.
+TEST(StandardPages, Utf8OutputIsTheTextOfTheWindows1256Output)
+{
+    for (std::int32_t p = 0; p < static_cast<std::int32_t>(SourcePageCount); ++p) {
+        const auto page = static_cast<SourcePage>(p);
+        if (page == SourcePage::Utf8 || page == SourcePage::Utf16)
+            continue;
+        for (int b = 0; b < 256; ++b) {
+            const std::string byte(1, static_cast<char>(b));
+            const std::string cp1256 = Decode(page, TargetEncoding::Cp1256, byte);
+            const std::string utf8 = Decode(page, TargetEncoding::Utf8, byte);
+            if (cp1256 != "?")
+                EXPECT_EQ(Decode(SourcePage::Utf8, TargetEncoding::Cp1256, utf8), cp1256) << NameOf(page) << " byte " << b;
+        }
+    }
+    for (char32_t c = 0x80; c < 0x110000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        std::uint8_t out[MaxFoldUtf8Bytes + 4] = {};
+        const std::size_t n = FoldToUtf8(c, out);
+        ASSERT_LE(n, MaxFoldUtf8Bytes) << std::hex << static_cast<unsigned>(c);
+        const bool form = (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC);
+        std::uint8_t cp1256[MaxFoldBytes] = {};
+        if (!form || FoldToCp1256(c, cp1256) == 0)
+            continue;
+        for (std::size_t i = 0; i < n;) {
+            const Utf8Sequence read = ReadUtf8(out + i, n - i);
+            EXPECT_FALSE((read.Char >= 0xFB50 && read.Char <= 0xFDFF) || (read.Char >= 0xFE70 && read.Char <= 0xFEFC))
+                << std::hex << static_cast<unsigned>(c);
+            i += read.Length;
+        }
+    }
+}
+
 TEST(StandardPages, NamesAndIndices)
 {
     EXPECT_EQ(SourcePageFromName("ibm864"), SourcePage::Ibm864);
@@ -148,8 +184,15 @@ TEST(SourceDecoder, ConvertsEachPageToWindows1256AndUtf8)
         {"UTF-16 big-endian", SourcePage::Utf16, std::string("\xFE\xFF\x06\x43\x06\x2A", 6), "\xDF\xCA", "\xD9\x83\xD8\xAA"},
         {"UTF-16 surrogate pair", SourcePage::Utf16, std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "?", "\xF0\x9F\x98\x80"},
         {"ISO-8859-6 letters", SourcePage::Iso8859_6, "\xE3\xCA\xC7\xC8", "\xDF\xCA\xC7\xC8", kitab},
-        // IBM864 writes shaped forms: Windows-1256 gets the letters, UTF-8 keeps the forms.
-        {"IBM864 lam-alef", SourcePage::Ibm864, "\x9D", "\xE1\xC7", "\xEF\xBB\xBB"},
+        // IBM864 writes shaped forms: both outputs get the letters, a ligature two of them.
+        {"IBM864 lam-alef", SourcePage::Ibm864, "\x9D", "\xE1\xC7", "\xD9\x84\xD8\xA7"},
+        {"IBM864 initial and medial forms", SourcePage::Ibm864, "\xD7\xE4\xA9", "\xD8\xE1\xC8",
+         "\xD8\xB7\xD9\x84\xD8\xA8"},   // طلب (one byte stands for initial and medial)
+        {"UTF-8 presentation forms", SourcePage::Utf8, "\xEF\xBB\x9F\xEF\xBB\xBC", "\xE1\xE1\xC7",
+         "\xD9\x84\xD9\x84\xD8\xA7"},
+        {"UTF-16 lam-alef", SourcePage::Utf16, std::string("\xFF\xFE\xFB\xFE", 4), "\xE1\xC7", "\xD9\x84\xD8\xA7"},
+        {"Arabic-Indic digits and separators", SourcePage::Utf8, "\xD9\xA1\xD9\xAC\xD9\xA2", "1,2", "1,2"},
+        {"a character Windows-1256 lacks stays in UTF-8", SourcePage::Utf8, "\xE4\xB8\xAD", "?", "\xE4\xB8\xAD"},
         {"malformed UTF-8", SourcePage::Utf8, "a\xC3(\xFF", "a?(?", "a\xEF\xBF\xBD(\xEF\xBF\xBD"},
         {"UTF-8 cut short", SourcePage::Utf8, "a\xD9", "a?", "a\xEF\xBF\xBD"},
     };

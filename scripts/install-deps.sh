@@ -10,6 +10,8 @@ packages=(
   fonts-dejavu-core fonts-noto-core fonts-noto-ui-core fonts-liberation2
   xvfb xauth xdotool imagemagick openbox
   time
+  # GNU FriBidi: the independent layout the reading-order tests check against
+  libfribidi-bin
   clang libclang-rt-14-dev
   parallel
   # real dBASE readers the table tests read converted tables back with

@@ -451,23 +451,30 @@ Transcoder& ConversionRun::DetectedTranscoder(const Input& input, const FileHand
         return transcoder_;
     }
     const Detection& found = detected.Found;
-    const SourcePage page = options_.AutoFrom ? found.Best : options_.From;
+    SourcePage page = options_.AutoFrom ? found.Best : options_.From;
+    double pageConfidence = found.Confidence;
     TextOrder order = options_.Order;
-    std::string said;
+    std::string orderSaid;
     char confidence[16];
-    if (options_.AutoFrom) {
-        std::snprintf(confidence, sizeof confidence, "%.2f", found.Confidence);
-        said = "converted from " + std::string(NameOf(page)) + " (detected, confidence " + confidence + ")";
-    }
     if (options_.AutoOrder) {
-        const OrderDetection orderFound = DetectDocumentOrder(detected, page);
-        order = orderFound.Order;
+        // With -f auto the page may be named again from the text in reading order.
+        const DocumentOrder orderFound
+            = DetectDocumentOrder(detected, options_.AutoFrom ? std::nullopt : std::optional<SourcePage>(page));
+        page = orderFound.Page;
+        pageConfidence = orderFound.PageConfidence;
+        order = orderFound.Order.Order;
         if (order == TextOrder::Visual) {
-            std::snprintf(confidence, sizeof confidence, "%.2f", orderFound.Confidence);
-            said += std::string(said.empty() ? "" : "; ") + "stored in display order, written in reading order (detected, confidence "
-                    + confidence + ")";
+            std::snprintf(confidence, sizeof confidence, "%.2f", orderFound.Order.Confidence);
+            orderSaid = std::string("stored in display order, written in reading order (detected, confidence ") + confidence + ")";
         }
     }
+    std::string said;
+    if (options_.AutoFrom) {
+        std::snprintf(confidence, sizeof confidence, "%.2f", pageConfidence);
+        said = "converted from " + std::string(NameOf(page)) + " (detected, confidence " + confidence + ")";
+    }
+    if (!orderSaid.empty())
+        said += (said.empty() ? "" : "; ") + orderSaid;
     sample_ = std::move(detected.Sample);
     detected_.emplace(page, options_.To, OrderStage(options_.To, order));
     if (!said.empty() && (options_.Mode != OutputMode::Stream || ::isatty(streams_.Err) == 1))

@@ -70,14 +70,16 @@ int RunDetect(const CliOptions& Options, const StandardStreams& Streams)
             continue;
         }
         const Detection& found = detected.Found;
+        // With the order asked for, the page may be named again from the text in reading order.
+        const DocumentOrder order = Options.AutoOrder ? DetectDocumentOrder(detected) : DocumentOrder{{}, found.Best, found.Confidence};
         char confidence[16];
-        std::snprintf(confidence, sizeof confidence, "%.2f", found.Confidence);
+        std::snprintf(confidence, sizeof confidence, "%.2f", order.PageConfidence);
         // A name could hold a newline or tab and forge a record, or a terminal
         // escape: it is written escaped as on standard error, or, with -z,
         // as it is in a record that ends with NUL.
-        lines.append(NameOf(found.Best)).append("\t").append(confidence).append("\t");
+        lines.append(NameOf(order.Page)).append("\t").append(confidence).append("\t");
         if (Options.AutoOrder)   // a field of its own, before the name, only when asked for
-            lines.append(NameOf(DetectDocumentOrder(detected).Order)).append("\t");
+            lines.append(NameOf(order.Order.Order)).append("\t");
         if (Options.NullTerminated)
             lines.append(input.Path).push_back('\0');
         else

@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <vector>
 #include <cctype>
 #include <string>
 
@@ -22,11 +23,37 @@ std::unique_ptr<TextStage> OrderStage(TargetEncoding To, TextOrder Order)
     return nullptr;
 }
 
-OrderDetection DetectDocumentOrder(const DocumentDetection& Detected, std::optional<SourcePage> Page)
+DocumentOrder DetectDocumentOrder(const DocumentDetection& Detected, std::optional<SourcePage> Page)
 {
+    DocumentOrder result;
+    result.Page = Page.value_or(Detected.Found.Best);
+    result.PageConfidence = Page ? 1.0 : Detected.Found.Confidence;
     if (Detected.Table || !Detected.Ok())
-        return {};
-    return DetectTextOrder(Detected.Sample, Page.value_or(Detected.Found.Best));
+        return result;
+    result.Order = DetectTextOrder(Detected.Sample, result.Page);
+    if (Page || result.Order.Order == TextOrder::Visual || result.Page == SourcePage::Utf8 || result.Page == SourcePage::Utf16)
+        return result;
+    // Each line's bytes turned round, as a single-byte page's text in
+    // display order reads in reading order.
+    std::vector<std::uint8_t> turned(Detected.Sample);
+    for (auto begin = turned.begin(); begin != turned.end();) {
+        auto end = std::find(begin, turned.end(), '\n');
+        auto last = end;
+        if (last != begin && last[-1] == '\r')
+            --last;
+        std::reverse(begin, last);
+        begin = end == turned.end() ? end : end + 1;
+    }
+    const Detection again = DetectCodePage(turned);
+    if (again.Best == result.Page)
+        return result;
+    const OrderDetection there = DetectTextOrder(Detected.Sample, again.Best);
+    if (there.Order == TextOrder::Visual) {
+        result.Order = there;
+        result.Page = again.Best;
+        result.PageConfidence = again.Confidence;
+    }
+    return result;
 }
 
 bool CanReorder()

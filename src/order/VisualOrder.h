@@ -46,10 +46,15 @@ public:
 
 private:
     void Line(const std::uint8_t* Begin, const std::uint8_t* End);   // without its LF
+    // Writes a line of right-to-left text and neutrals turned round; false
+    // (nothing written) for a line that holds anything else.
+    bool RightToLeftOnly(const std::uint8_t* Begin, const std::uint8_t* End);
     void Write(const std::uint8_t* Begin, const std::uint8_t* End);   // folded as it stands
     void Write(std::u16string_view Text);
     std::uint8_t* Room(std::size_t Bytes);   // at the end of the output
     void Put(std::uint8_t Byte);
+    // Writes what is held of a line past the cap; LineEnded: all of it.
+    void PassHeld(bool LineEnded);
 
 public:
     struct Engine;

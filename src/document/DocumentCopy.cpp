@@ -3,6 +3,7 @@
 #include "TableCopy.h"
 #include "TableStream.h"
 #include "TableLayout.h"
+#include "TextOrderStage.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -67,7 +68,7 @@ CopyFailureCause CauseAt(const std::string& path, const FileError& error)
 }
 
 DocumentCopyOutcome SaveDocument(const std::string& Source, const std::string& Dest, SourcePage Page,
-                                 TargetEncoding To, const CopyProgress& Progress)
+                                 TargetEncoding To, const CopyProgress& Progress, TextOrder Order)
 {
     DocumentCopyOutcome outcome;
     CopyOutcome& copy = outcome.Copy;
@@ -95,7 +96,7 @@ DocumentCopyOutcome SaveDocument(const std::string& Source, const std::string& D
     if (!dest.IsOpen())
         return fail(CopyOutcome::Status::DestFailed);
     if (source.IsOpen()) {
-        Transcoder transcoder(Page, To);
+        Transcoder transcoder(Page, To, OrderStage(To, Order));
         FileSink sink(dest.Handle());
         const StreamOutcome converted = ConvertStream(source, transcoder, sink, {}, Progress);
         switch (converted.Failed) {
@@ -122,9 +123,9 @@ DocumentCopyOutcome SaveDocument(const std::string& Source, const std::string& D
 } // namespace
 
 DocumentCopyOutcome SaveDocumentCopy(const std::string& Source, const std::string& Dest, SourcePage Page,
-                                     TargetEncoding To, const CopyProgress& Progress)
+                                     TargetEncoding To, const CopyProgress& Progress, TextOrder Order)
 {
-    DocumentCopyOutcome outcome = SaveDocument(Source, Dest, Page, To, Progress);
+    DocumentCopyOutcome outcome = SaveDocument(Source, Dest, Page, To, Progress, Order);
     if (outcome.Copy.Result == CopyOutcome::Status::DestFailed)
         outcome.Cause = CauseAt(outcome.FailedFile.empty() ? Dest : outcome.FailedFile, outcome.Copy.Error);
     return outcome;

@@ -5,6 +5,7 @@
 // name); any other file goes through the same conversion as its text.
 
 #include "ConvertStream.h"
+#include "ReadingOrderDetect.h"
 #include "StandardPages.h"
 #include "TableConverter.h"
 #include "uFileRourtin.h"
@@ -54,9 +55,12 @@ struct DocumentCopyOutcome {
 // Converts Source from Page into Dest. Dest is an all-or-nothing output that
 // must be a regular file or new, and is never Source itself. An empty
 // Source (no current file) gives an empty Dest. Progress is told of a plain
-// file's copy and may cancel it (a table's copy goes whole).
+// file's copy and may cancel it (a table's copy goes whole). A plain file
+// stored in display order (Order Visual) is written in reading order; a
+// table's fields keep their order.
 DocumentCopyOutcome SaveDocumentCopy(const std::string& Source, const std::string& Dest, SourcePage Page,
-                                     TargetEncoding To = TargetEncoding::Cp1256, const CopyProgress& Progress = {});
+                                     TargetEncoding To = TargetEncoding::Cp1256, const CopyProgress& Progress = {},
+                                     TextOrder Order = TextOrder::Logical);
 
 // A table's converted copy written straight into Dest, and its memo copy
 // beside it, for a front end that makes its copies in a folder of its own

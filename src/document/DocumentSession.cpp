@@ -17,7 +17,7 @@ DocumentSession::Loaded DocumentSession::Read(const std::string& Path, std::size
     Stamp = file.Stamp;
     if (!loaded.Opened)
         return loaded;
-    DocumentText text = ReadDocumentText(file.File, page_, MaxLength, OnTooLarge);
+    DocumentText text = ReadDocumentText(file.File, page_, MaxLength, OnTooLarge, order_);
     loaded.ReadError = text.ReadError;
     loaded.TooLarge = text.TooLarge;
     // Part of a file is never shown as if it were the whole.
@@ -53,6 +53,15 @@ DocumentDetection DocumentSession::Detect() const
     return DetectDocumentFile(path_);
 }
 
+DocumentSession::DetectedWithOrder DocumentSession::DetectWithOrder() const
+{
+    DetectedWithOrder result;
+    result.Detected = DetectDocumentFile(path_);
+    if (result.Detected.Ok())
+        result.Order = DetectDocumentOrder(result.Detected);
+    return result;
+}
+
 bool DocumentSession::IsDocument(const std::string& Name) const
 {
     return !path_.empty() && IsSameFile(path_, Name);
@@ -61,7 +70,7 @@ bool DocumentSession::IsDocument(const std::string& Name) const
 DocumentCopyOutcome DocumentSession::SaveCopy(const std::string& Dest, TargetEncoding To,
                                               const CopyProgress& Progress) const
 {
-    return SaveDocumentCopy(path_, Dest, page_, To, Progress);
+    return SaveDocumentCopy(path_, Dest, page_, To, Progress, order_);
 }
 
 } // namespace zelmora

@@ -9,6 +9,7 @@
 #include "DocumentOpen.h"
 #include "DocumentText.h"
 #include "StandardPages.h"
+#include "TextOrderStage.h"
 #include "uFileRourtin.h"
 
 #include <cstddef>
@@ -28,6 +29,10 @@ public:
     void SetPath(std::string Path) { path_ = std::move(Path); }
     // The page the next Load and every copy read the document in.
     void SetPage(SourcePage Page) { page_ = Page; }
+    // The order the document's text is stored in; the next Load and every
+    // copy put it in reading order.
+    TextOrder Order() const { return order_; }
+    void SetOrder(TextOrder Order) { order_ = Order; }
 
     struct Loaded {
         DocumentPlace Place = DocumentPlace::Present;
@@ -49,6 +54,13 @@ public:
     bool ChangedOnDisk() const;
     // The page of the document, judged by its text.
     DocumentDetection Detect() const;
+    // The page and the order of the document, judged by its text: the page
+    // may be named again from the text in reading order.
+    struct DetectedWithOrder {
+        DocumentDetection Detected;
+        DocumentOrder Order;   // meaningful when Detected.Ok()
+    };
+    DetectedWithOrder DetectWithOrder() const;
     // True when Name is the document itself (through links too).
     bool IsDocument(const std::string& Name) const;
     // Writes the converted copy of the whole document into Dest.
@@ -61,6 +73,7 @@ private:
 
     std::string path_;
     SourcePage page_ = SourcePage::Windows;   // converts nothing
+    TextOrder order_ = TextOrder::Logical;
     std::optional<FileStamp> stamp_;   // the document as it was last read
 };
 

@@ -2,6 +2,7 @@
 
 #include "AnsiCodePage.h"
 #include "ConvertStream.h"
+#include "TextOrderStage.h"
 
 #include <algorithm>
 #include <vector>
@@ -42,13 +43,13 @@ SourcePage PageOfIndex(std::int32_t Index)
 }
 
 DocumentText ReadDocumentText(const FileHandle& File, SourcePage Page, std::size_t MaxLength,
-                              const std::function<void()>& OnTooLarge)
+                              const std::function<void()>& OnTooLarge, TextOrder Order)
 {
     DocumentText result;
     const std::int64_t size = FileSize64(File);
     if (size > 0)
         result.Text.reserve(static_cast<std::size_t>(std::min<std::int64_t>(size, static_cast<std::int64_t>(MaxLength + BlockSize))));
-    Transcoder transcoder(Page, TargetEncoding::Cp1256);
+    Transcoder transcoder(Page, TargetEncoding::Cp1256, OrderStage(TargetEncoding::Cp1256, Order));
     TextSink sink(result, MaxLength);
     // Read a chunk at a time, so the text stops right after the chunk that
     // crosses the limit.

@@ -4,6 +4,7 @@
 // conversion as a saved copy into Windows-1256, its zero bytes turned into
 // spaces and decoded one character per byte.
 
+#include "ReadingOrderDetect.h"
 #include "StandardPages.h"
 #include "uFileRourtin.h"
 
@@ -37,8 +38,9 @@ struct DocumentText {
 // Reads File from where it stands. When the text grows past MaxLength,
 // OnTooLarge runs once (the file still open) and reading stops; the text keeps
 // the block that crossed the limit. A block whose read fails adds nothing,
-// ends the reading and sets ReadError.
+// ends the reading and sets ReadError. Text stored in display order (Order
+// Visual) is shown in reading order.
 DocumentText ReadDocumentText(const FileHandle& File, SourcePage Page, std::size_t MaxLength = MaxTextLength,
-                              const std::function<void()>& OnTooLarge = {});
+                              const std::function<void()>& OnTooLarge = {}, TextOrder Order = TextOrder::Logical);
 
 } // namespace zelmora

@@ -29,7 +29,7 @@ extern std::array<TLocalStrings, LocalStringsCount> LocalStrings;
 extern std::uint8_t CurrentLanguage;
 
 // Number of slots the loaders write (0 .. LoadedStringsCount - 1).
-inline constexpr int LoadedStringsCount = 70;
+inline constexpr int LoadedStringsCount = 73;
 
 // Gives dest the text of id; leaves dest as it was when the table has no such id.
 void GetLocalString(std::int32_t id, QString& dest);

@@ -164,6 +164,13 @@ void TfrmMain::cmpCodePageClick()
         txt->setFocus();
 }
 
+void TfrmMain::cmpOrderClick()
+{
+    ApplyOrder(static_cast<TextOrder>(cmpOrder->currentIndex()));
+    if (!ChoiceCameFromKeyboard(cmpOrder))
+        txt->setFocus();
+}
+
 void TfrmMain::txtChange()
 {
     const bool hasText = !txt->text().isEmpty();
@@ -429,6 +436,7 @@ void TfrmMain::ApplyLanguage()
     GetLocalString(ApplicationNameId, FBaseCaption);
     SetApplicationTitle(FBaseCaption);
     LocalizeForms();
+    LocalizeOrderList();
     FitStripToControls();
 
     txt->beginUpdate();

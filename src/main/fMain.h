@@ -59,6 +59,9 @@ public:
     QWidget* pnlHost;
     TextView* txt;
     QComboBox* cmpCodePage;
+    // The order the text is stored in: reading order, or display order
+    // (shown and saved in reading order). Its index is the TextOrder.
+    QComboBox* cmpOrder;
     QMenuBar* MainMenu1;
     QMenu* mnuFile;
     QMenu* mnuForrmat;
@@ -110,6 +113,7 @@ public:
 
     // Control events.
     void cmpCodePageClick();
+    void cmpOrderClick();
     void txtChange();
     void txtKeyUp(QKeyEvent* event);
     void txtMouseDown(QMouseEvent* event);
@@ -139,6 +143,8 @@ public:
     void LoadFile(const QString& Name);
     void OpenFile(const QString& Name);
     void ApplyCodePage(std::int32_t Index);
+    // Shows the document as stored in Order, keeping the place in the view.
+    void ApplyOrder(TextOrder Order);
     void WMDropFiles(const QStringList& Files);
     void SaveConvertedFile(const QString& Source, const QString& Dest);
     // Before Save As copies the current file: when it changed on disk since
@@ -161,6 +167,10 @@ protected:
 
 private:
     void CreateComponents();
+    // The order list's items and name in the current language.
+    void LocalizeOrderList();
+    // Reads the document again, the same place at the top of the view.
+    void ReloadKeepingPlace();
     // Switches to Language unless it is the one in force.
     void ChooseLanguage(std::uint8_t Language);
     // Where the window opens (fMainSettings.cpp): the stored place, or the

@@ -23,6 +23,7 @@
 #include "StatusBarPanel.h"
 #include "Tag.h"
 #include "TextView.h"
+#include "uLocal_Zelmora.h"
 
 
 namespace zelmora {
@@ -39,6 +40,14 @@ constexpr int StripHeight = 21;
 constexpr int LabelDesignRight = 512 + 56;
 constexpr int StripMargin = 8;
 constexpr int CodePageListRows = 10;
+// The order list's designed width, and its distance to the label.
+constexpr int OrderListWidth = 110;
+constexpr int OrderListGap = 6;
+
+// The order list's texts.
+constexpr int OrderListNameId = 10205;
+constexpr int OrderLogicalId = 10206;
+constexpr int OrderVisualId = 10207;
 
 constexpr int MainFormCaptionId = 120;
 
@@ -96,6 +105,7 @@ void TfrmMain::CreateComponents()
     pnlHost = Named(new QWidget(client), "pnlHost");
     txt = Named(new TextView(pnlHost), "txt");
     cmpCodePage = Named(new QComboBox(Panel1), "cmpCodePage");
+    cmpOrder = Named(new QComboBox(Panel1), "cmpOrder");
     MainMenu1 = Named(new QMenuBar(this), "MainMenu1");
     Label1 = Named(new QLabel(QStringLiteral("Code Page:"), Panel1), "Label1");
     dlgOpen = Named(new OpenDialog(this), "dlgOpen");
@@ -124,6 +134,17 @@ void TfrmMain::CreateComponents()
         cmpCodePage->addItem(QString::fromLatin1(name.data(), qsizetype(name.size())));
     cmpCodePage->setCurrentIndex(-1);
     WatchChoiceOrigin(cmpCodePage);
+    // The order list stands beside the label, on the side away from the
+    // code page list (FitStripToControls places it).
+    cmpOrder->setGeometry(ScaleFromPlainDesign(512 - OrderListGap - OrderListWidth), 0,
+                          ScaleFromPlainDesign(OrderListWidth), stripHeight);
+    SetAnchors(cmpOrder, akTop | akRight);
+    cmpOrder->setEditable(false);
+    cmpOrder->addItem(QString());
+    cmpOrder->addItem(QString());
+    LocalizeOrderList();
+    cmpOrder->setCurrentIndex(static_cast<int>(TextOrder::Logical));
+    WatchChoiceOrigin(cmpOrder);
     FitStripToControls();
 
     // The text view fills the host panel, which fills the rest.
@@ -170,15 +191,39 @@ void TfrmMain::CreateComponents()
     shortcuts_ = new MenuShortcuts(this);
 
     setTabOrder(txt, cmpCodePage);
+    setTabOrder(cmpCodePage, cmpOrder);
     txt->setFocus();
+}
+
+void TfrmMain::LocalizeOrderList()
+{
+    QString text;
+    GetLocalString(OrderLogicalId, text);
+    cmpOrder->setItemText(static_cast<int>(TextOrder::Logical), text);
+    GetLocalString(OrderVisualId, text);
+    cmpOrder->setItemText(static_cast<int>(TextOrder::Visual), text);
+    // A screen reader names the list; a pointer shows the same.
+    GetLocalString(OrderListNameId, text);
+    cmpOrder->setAccessibleName(text);
+    cmpOrder->setToolTip(text);
 }
 
 void TfrmMain::FitStripToControls()
 {
-    // From the label's designed left edge to the right edge, with a margin
-    // before the label; the label takes what its caption needs.
+    // From the order list's left edge to the right edge, with a margin
+    // before it; the label takes what its caption needs.
     const int label = Label1->sizeHint().width();
-    Panel1->setMinimumWidth(label + ScaleFromPlainDesign(ClientWidth - LabelDesignRight + StripMargin));
+    const int gap = ScaleFromPlainDesign(OrderListGap);
+    Panel1->setMinimumWidth(label + gap + cmpOrder->width()
+                            + ScaleFromPlainDesign(ClientWidth - LabelDesignRight + StripMargin));
+    // The order list beside the label, away from the code page list: on its
+    // left in the English interface, on its right in the mirrored one.
+    // The label's edge at the code page list stays; it may take its new
+    // caption's width only later, so that width is counted here.
+    const QRect at = Label1->geometry();
+    const bool mirrored = cmpCodePage->x() < at.x();
+    const int x = mirrored ? at.left() + label + gap : at.right() + 1 - label - gap - cmpOrder->width();
+    PlaceAnchored(cmpOrder, QRect(x, cmpOrder->y(), cmpOrder->width(), cmpOrder->height()));
 }
 
 void TfrmMain::CreateMenu()
@@ -270,6 +315,7 @@ void TfrmMain::BindEvents()
     bind(mnuDetectCodePage, &TfrmMain::mnuDetectCodePageClick);
 
     connect(cmpCodePage, &QComboBox::activated, this, ReportingErrors([this] { cmpCodePageClick(); }));
+    connect(cmpOrder, &QComboBox::activated, this, ReportingErrors([this] { cmpOrderClick(); }));
     connect(txt, &TextView::textChanged, this, ReportingErrors([this] { txtChange(); }));
     connect(txt, &TextView::keyReleased, this, ReportingErrors([this](QKeyEvent* e) { txtKeyUp(e); }));
     connect(txt, &TextView::mousePressed, this, ReportingErrors([this](QMouseEvent* e) { txtMouseDown(e); }));

@@ -86,13 +86,24 @@ void TfrmMain::ApplyCodePage(std::int32_t Index)
 {
     FCodePage = Index;
     session_.SetPage(PageOfIndex(FCodePage));
+    BuildCodePageTable(FCodePage, FCodePageTable);
+    ReloadKeepingPlace();
+}
+
+void TfrmMain::ApplyOrder(TextOrder Order)
+{
+    session_.SetOrder(Order);
+    ReloadKeepingPlace();
+}
+
+void TfrmMain::ReloadKeepingPlace()
+{
     const int start = txt->selStart();
     const int length = txt->selLength();
     // The place in the text, not the line: a line of a file without line
     // breaks spans many rows, which differ from one code page to another.
     const int topPosition = txt->topPosition();
     const int sideways = txt->horizontalScrollBar()->value();
-    BuildCodePageTable(FCodePage, FCodePageTable);
     LoadFile(FFileName);
     txt->setSelStart(start);
     txt->setSelLength(length);
@@ -116,29 +127,34 @@ void TfrmMain::mnuDetectCodePageClick()
     constexpr double SureConfidence = 0.6;
     if (IsBlank(FFileName))
         return;
-    std::optional<Detection> found;
+    std::optional<DocumentOrder> found;
     {
-        // A table is judged by its text alone, with its memo file's.
+        // A table is judged by its text alone, with its memo file's. The
+        // page may be named again from the text in reading order.
         const HourGlassCursor wait;
-        const DocumentDetection detected = session_.Detect();
-        if (detected.Ok())
-            found = detected.Found;
+        const DocumentSession::DetectedWithOrder detected = session_.DetectWithOrder();
+        if (detected.Detected.Ok())
+            found = detected.Order;
     }
     if (!found) {
         ShowInfo(FileMessage(MsgCannotOpenFileId, DisplayFileName(FFileName)));
         return;
     }
-    const std::string_view name = NameOf(found->Best);
+    const std::string_view name = NameOf(found->Page);
     const QString page = QString::fromLatin1(name.data(), qsizetype(name.size()));
-    const QString confidence = QString::number(found->Confidence, 'f', 2);
+    const QString confidence = QString::number(found->PageConfidence, 'f', 2);
     QString text;
-    if (found->Confidence < SureConfidence) {
+    if (found->PageConfidence < SureConfidence) {
         GetLocalString(MsgDetectedUnsureId, text);
         ShowInfo(text.arg(page, confidence));
         return;
     }
-    // Exactly as if the user had picked it in the list.
-    const int index = static_cast<int>(found->Best);
+    // The order first, then the page exactly as if the user had picked it
+    // in the list, which shows the document once in both.
+    const int order = static_cast<int>(found->Order.Order);
+    cmpOrder->setCurrentIndex(order);
+    session_.SetOrder(found->Order.Order);
+    const int index = static_cast<int>(found->Page);
     cmpCodePage->setCurrentIndex(index);
     emit cmpCodePage->activated(index);
 }

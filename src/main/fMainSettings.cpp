@@ -4,6 +4,7 @@
 
 #include "fMain.h"
 
+#include <QComboBox>
 #include <QMoveEvent>
 #include <QStatusBar>
 #include <QWindow>
@@ -28,6 +29,8 @@ namespace {
 constexpr std::u16string_view KeyLanguage = u"Language";
 constexpr std::u16string_view KeyStatusBar = u"StatusBar";
 constexpr std::u16string_view KeyWrap = u"Wrap";
+// 0: text stored in reading order; 1: in display order.
+constexpr std::u16string_view KeyReadingOrder = u"ReadingOrder";
 constexpr std::u16string_view KeyRightOrientation = u"RightOrientation";
 constexpr std::u16string_view KeyFontFaceName = u"FontFaceName";
 constexpr std::u16string_view KeyFontCharSet = u"FontCharSet";
@@ -139,6 +142,10 @@ void TfrmMain::LoadSettings()
     else
         CurrentLanguage = 0;
     SetWordWrap(number(KeyWrap, 0) == 1);
+    // Any other figure is reading order, as a file without the key is.
+    const TextOrder order = number(KeyReadingOrder, 0) == 1 ? TextOrder::Visual : TextOrder::Logical;
+    cmpOrder->setCurrentIndex(static_cast<int>(order));
+    session_.SetOrder(order);
     ProcessMessages();
 
     // Once set here, the view's direction no longer follows the window's.
@@ -190,6 +197,7 @@ void TfrmMain::SaveSettings()
         {std::u16string(KeyLanguage), text(int(CurrentLanguage))},
         {std::u16string(KeyStatusBar), flag(!StatusBar1->isHidden())},
         {std::u16string(KeyWrap), flag(mnuWordWrap->isChecked())},
+        {std::u16string(KeyReadingOrder), flag(session_.Order() == TextOrder::Visual)},
         {std::u16string(KeyRightOrientation), flag(txt->rightToLeftReading())},
         {std::u16string(KeyFontFaceName), font.family().toStdU16String()},
         {std::u16string(KeyFontCharSet), text(txt->property(FontCharSetProperty).toInt())},

@@ -145,7 +145,7 @@ TEST_F(SettingsTest, AFileWrittenByTheProgramReadsBackToTheSameWindow)
     EXPECT_EQ(written, Lines({"WindowPositionX=120", "WindowPositionY=90",
                               "WindowWidth=" + std::to_string(place.width()),
                               "WindowHeight=" + std::to_string(place.height()), "Language=1", "StatusBar=0",
-                              "Wrap=0", "RightOrientation=0",
+                              "Wrap=0", "ReadingOrder=0", "RightOrientation=0",
                               "FontFaceName=DejaVu Sans", "FontCharSet=178", "FontPointSize=14", "FontItalic=1",
                               "FontStrikeOut=0", "FontUnderline=0", "FontBold=1", "WindowMaximized=0"}));
 
@@ -209,6 +209,38 @@ TEST_F(SettingsTest, WrapWinsOverTheStatusBarAndTheNextSaveSaysSo)
     EXPECT_FALSE(w.mnuStatusBar->isEnabled());
     w.close();
     EXPECT_NE(ReadFile().find("\r\nStatusBar=0\r\nWrap=1\r\n"), std::string::npos);
+}
+
+// The order list's choice: kept across runs; a file without the key, or
+// with a figure that is not 1, gives reading order.
+TEST_F(SettingsTest, TheReadingOrderChoiceIsRemembered)
+{
+    const struct {
+        const char* name;
+        std::string file;
+        int order;
+    } cases[] = {
+        {"display order", "ReadingOrder=1\r\n" + FontCharSet178, 1},
+        {"reading order", "ReadingOrder=0\r\n" + FontCharSet178, 0},
+        {"an older file without the key", FontCharSet178, 0},
+        {"another figure", "ReadingOrder=7\r\n" + FontCharSet178, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(c.file);
+        TfrmMain& w = Start();
+        EXPECT_EQ(w.cmpOrder->currentIndex(), c.order);
+        w.close();
+        EXPECT_NE(ReadFile().find("\r\nWrap=0\r\nReadingOrder=" + std::to_string(c.order) + "\r\n"),
+                  std::string::npos);
+    }
+    // A choice made in the window is what the next run starts with.
+    TfrmMain& w = Start();
+    w.cmpOrder->setCurrentIndex(1);
+    emit w.cmpOrder->activated(1);
+    w.close();
+    EXPECT_EQ(Start().cmpOrder->currentIndex(), 1);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
 }
 
 TEST_F(SettingsTest, RightOrientationSetsTheViewApartFromTheWindow)
@@ -355,7 +387,7 @@ TEST_F(SettingsTest, ALinkToARegularFileIsFollowed)
 // whatever place the file gave: ten runs, ten times the same file.
 TEST_F(SettingsTest, RunsThatChangeNothingWriteTheSameFile)
 {
-    const std::string rest = "Language=0\r\nStatusBar=1\r\nWrap=0\r\nRightOrientation=0\r\nFontFaceName=DejaVu Sans\r\n"
+    const std::string rest = "Language=0\r\nStatusBar=1\r\nWrap=0\r\nReadingOrder=0\r\nRightOrientation=0\r\nFontFaceName=DejaVu Sans\r\n"
                              "FontCharSet=178\r\nFontPointSize=11\r\nFontItalic=0\r\nFontStrikeOut=0\r\n"
                              "FontUnderline=0\r\nFontBold=0\r\n";
     const struct {

@@ -51,9 +51,6 @@ constexpr Entry Entries[] = {
     {10201, u"ShortLine", u"Ln", u"سطر"},
     {10202, u"ShortColumn", u"Col", u"عمد"},
     {10203, u"CodePage", u"Code Page:", u"صفحة الترميز:"},
-    {10205, u"TextOrder", u"Order the text is stored in", u"ترتيب تخزين النص"},
-    {10206, u"OrderLogical", u"Reading order", u"ترتيب القراءة"},
-    {10207, u"OrderVisual", u"Display order", u"ترتيب العرض"},
     {10204, u"LineNumber", u"Line Number:", u"رقم السطر:"},
     {20100, u"File", u"File", u"ملف"},
     {20101, u"Open", u"Open", u"فتح"},
@@ -109,6 +106,9 @@ constexpr Entry Entries[] = {
     {552, u"NoticeTableTrailing", u"Bytes after its records, kept as they were: %1.", u"بايتات بعد سجلاته بقيت كما كانت: %1."},
     {553, u"NoticeBadMemoPointers", u"Memo pointers that point outside its memo file or past its end: %1. Those memos were kept as they were.", u"مؤشرات مذكرات تشير خارج ملف المذكرات أو بعد نهايته: %1. بقيت تلك المذكرات كما كانت."},
     {554, u"NoticeMemoMissing", u"It has memo fields but no memo file (.dbt or .fpt) beside it; the table alone was saved.", u"فيه حقول مذكرات لكن لا يوجد ملف مذكرات (.dbt أو .fpt) بجانبه؛ تم حفظ الجدول وحده."},
+    {10205, u"TextOrder", u"Order the text is stored in", u"ترتيب تخزين النص"},
+    {10206, u"OrderLogical", u"Reading order", u"ترتيب القراءة"},
+    {10207, u"OrderVisual", u"Display order", u"ترتيب العرض"},
 };
 static_assert(std::size(Entries) == LoadedStringsCount);
 

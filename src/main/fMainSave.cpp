@@ -56,7 +56,7 @@ void TfrmMain::SaveConvertedFile(const QString& Source, const QString& Dest)
         saved = LocalPath(Source) == session_.Path()
                     ? session_.SaveCopy(LocalPath(Dest), TargetEncoding::Cp1256, progress.Callback())
                     : SaveDocumentCopy(LocalPath(Source), LocalPath(Dest), session_.Page(), TargetEncoding::Cp1256,
-                                       progress.Callback());
+                                       progress.Callback(), session_.Order());
     }
     if (!saved.Copy.Ok()) {
         ReportSaveFailure(saved, Dest);

@@ -48,11 +48,6 @@ bool DocumentSession::ChangedOnDisk() const
     return !path_.empty() && stamp_ && DocumentChangedSince(path_, *stamp_);
 }
 
-DocumentDetection DocumentSession::Detect() const
-{
-    return DetectDocumentFile(path_);
-}
-
 DocumentSession::DetectedWithOrder DocumentSession::DetectWithOrder() const
 {
     DetectedWithOrder result;

@@ -52,8 +52,6 @@ public:
 
     // True when the document on disk is no longer the file last read.
     bool ChangedOnDisk() const;
-    // The page of the document, judged by its text.
-    DocumentDetection Detect() const;
     // The page and the order of the document, judged by its text: the page
     // may be named again from the text in reading order.
     struct DetectedWithOrder {
